@@ -4,26 +4,28 @@
 #include <cstdint>
 #include <span>
 
-/// CRC-16/CCITT-FALSE (polynomial 0x1021, initial 0xFFFF, no reflection, no final XOR).
-std::uint16_t SorCrc16(const std::uint8_t* bytes, std::size_t length);
+/// CRC-16/CCITT (polynomial 0x1021, no reflection, no final XOR); with the initial value 0xFFFF it
+/// is CRC-16/CCITT-FALSE, the trace-file checksum.
+std::uint16_t SorCrc16(const std::uint8_t* bytes, std::size_t length, std::uint16_t initial = 0xFFFF);
 
-/// Which byte range the stored checksum of a file was found to cover.
+/// Which convention the stored checksum of a file was found to follow.
 enum class SorChecksumStatus {
-  kTooShort,             // fewer than kSorMinV2Length bytes
-  kMismatch,             // neither convention matches
-  kAllButCksumBlock,     // every byte before the "Cksum" identifier (what this system writes)
-  kAllButChecksumValue,  // every byte but the stored value itself (what many instruments write)
+  kTooShort,                 // fewer than kSorMinV2Length bytes
+  kMismatch,                 // no convention matches
+  kAllButChecksumValue,      // every byte but the stored value itself (instruments; what this system writes)
+  kAllButCksumBlock,         // every byte before the "Cksum" identifier (older files of this system)
+  kAllButChecksumValueZero,  // as kAllButChecksumValue, the register starting at 0
 };
 
 /// Smallest file taken as revision 2 and given a checksum test.
 inline constexpr std::size_t kSorMinV2Length = 300;
 
-/// Tests the u16 in the last two bytes against both checksum conventions.
+/// Tests the u16 in the last two bytes against the three checksum conventions.
 SorChecksumStatus VerifySorChecksum(std::span<const std::uint8_t> file);
 
 /// True when the status names a matching convention.
 inline bool IsChecksumValid(SorChecksumStatus status) {
-  return status == SorChecksumStatus::kAllButCksumBlock || status == SorChecksumStatus::kAllButChecksumValue;
+  return status != SorChecksumStatus::kTooShort && status != SorChecksumStatus::kMismatch;
 }
 
 /// True when the file is long enough and starts with "Map": it is read as revision 2.
