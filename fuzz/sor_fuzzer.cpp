@@ -1,13 +1,18 @@
 // Bytes > read > write > read > write: reading never crashes, whatever it reads can be written,
-// what was written reads back, and a second write of it gives the same bytes.
+// what was written reads back (showing what a sound file showed), and a second write of it gives
+// the same bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "sor/sor_block_parsers.h"
+#include "sor/sor_crc.h"
+#include "sor/sor_file_findings.h"
 #include "sor/sor_reader.h"
 #include "sor/sor_writer.h"
 
@@ -24,6 +29,37 @@ void CheckSound(const SorRecord& r) {
   Check(r.LnkParams.LandmarkCount >= 0 && r.LnkParams.LandmarkCount <= kSorMaxLandmarks);
   Check(r.DataPts.TraceCount >= 0 && r.DataPts.TraceCount <= kSorMaxTraces);
   for (const auto& trace : r.DataPts.Traces) Check(trace.PointCount >= 0 && trace.PointCount <= kSorMaxSamples);
+}
+
+template <typename Block>
+bool Same(const Block& a, const Block& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameEvents(const SorKeyEvents& a, const SorKeyEvents& b) {
+  return a.KeyEventCount == b.KeyEventCount && a.EndToEndLoss == b.EndToEndLoss && a.OpticalReturnLoss == b.OpticalReturnLoss &&
+         std::equal(a.Events.begin(), a.Events.end(), b.Events.begin(), b.Events.end(),
+                    [](const SorKeyEvent& x, const SorKeyEvent& y) { return Same(x, y); });
+}
+
+bool SameTraces(const SorDataPts& a, const SorDataPts& b) {
+  if (a.TraceCount != b.TraceCount || a.TotalPointCount != b.TotalPointCount) return false;
+  return std::equal(std::begin(a.Traces), std::end(a.Traces), std::begin(b.Traces), [](const auto& x, const auto& y) {
+    return x.PointCount == y.PointCount && x.ScaleFactor == y.ScaleFactor && x.Samples == y.Samples;
+  });
+}
+
+// What a file read whole shows, its save shows too; a block the file lacks may join it (this system
+// writes its own blocks into every file).
+void CheckShownAlike(const SorRecord& read, const SorRecord& saved) {
+  const auto held = [](const auto& block) { return block.Name[0] != 0; };
+  Check(!held(read.GenParams) || Same(read.GenParams, saved.GenParams));
+  Check(!held(read.SupParams) || Same(read.SupParams, saved.SupParams));
+  Check(!held(read.FxdParams) || Same(read.FxdParams, saved.FxdParams));
+  Check(!held(read.KeyEvents) || SameEvents(read.KeyEvents, saved.KeyEvents));
+  Check(SameTraces(read.DataPts, saved.DataPts));
+  Check(!held(read.UserName) || Same(read.UserName, saved.UserName));
+  Check(!held(read.NorvalexParams) || Same(read.NorvalexParams, saved.NorvalexParams));
 }
 
 // Block names inside texts are found before the real block, or in place of an absent one (the
@@ -64,6 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Check(ReadSorImage(written, *second) == SorReadResult::kOk);
   CheckSound(*second);
+  const SorFileFinding finding = InspectSorFile(std::span(data, size), *first);
+  if (finding == SorFileFinding::kSound || finding == SorFileFinding::kSamplesCut) {
+    // Other makers' revision-1 blocks keep their bytes without an identifier, so a block name inside
+    // one is found in the saved copy: only a revision-2 save is sure to read as the source did.
+    if (IsSorV2(std::span(data, size))) Check(InspectSorFile(written, *second) == finding);
+    CheckShownAlike(*first, *second);
+  }
   std::vector<std::uint8_t> rewritten;
   Check(AssembleSorImage(*second, rewritten) == SorWriteResult::kOk);
   if (BlocksFoundWhereWritten(written)) Check(rewritten == written);
