@@ -1,0 +1,199 @@
+// The engine over many draws of noise as instruments make it: correlated over a pulse length and
+// growing in dB towards the floor. Each row prints how often each finding held, so a change of the
+// engine shows as a change of these rates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_engine.h"
+#include "analysis/event_list_helpers.h"
+#include "event_invariants.h"
+#include "synthetic_trace.h"
+
+namespace {
+
+constexpr int kSeeds = 20;
+constexpr int kSeedsThatMayMiss = 1;
+// A step is owed when it is at least this large and this many times the noise where it lies.
+constexpr double kLeastOwedStepDb = 0.1;
+constexpr double kStepNoiseRatio = 4.0;
+constexpr double kLeastLossToleranceDb = 0.05;
+// The splice threshold a technician sets to see the smallest steps owed.
+constexpr float kSpliceThresholdDb = 0.05f;
+
+// A row short of the criteria holds what it reaches now, less two seeds, so that a change of the
+// engine that makes it worse fails: the seeds with nothing invented and, step by step, the seeds
+// that find the step.
+struct Shortfall {
+  int nothingInvented;
+  std::vector<int> stepFound;
+};
+
+struct Row {
+  std::string name;
+  SyntheticTraceSpec spec;
+  std::optional<Shortfall> shortfall;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// Where a finding is expected: within a pulse length, never closer than 2 m. The float distances
+// get a micrometre.
+double ToleranceKm(const SyntheticTraceSpec& spec) { return std::max(spec.pulseWidthNs / 10000.0, 0.002) + 1e-6; }
+
+double EndKm(const SyntheticTraceSpec& spec) { return spec.reflections.back().distanceKm; }
+
+bool Owed(const SyntheticTraceSpec& spec, const SyntheticStep& step) {
+  const double noise = PulseAveragedNoiseDb(spec, BackscatterLevelDb(spec, step.distanceKm));
+  return std::fabs(step.lossDb) >= kLeastOwedStepDb && std::fabs(step.lossDb) >= kStepNoiseRatio * noise;
+}
+
+// How many seeds of a row gave each finding.
+struct Tally {
+  int endFound = 0;
+  int nothingBehindEnd = 0;
+  int nothingInvented = 0;
+  std::vector<int> stepFound;  // per step of the spec
+};
+
+bool Near(double km, double at, double tolerance) { return std::fabs(km - at) <= tolerance; }
+
+void Count(const SyntheticTraceSpec& spec, std::span<const AnalysisEvent> events, int count, Tally& tally) {
+  const double tolerance = ToleranceKm(spec);
+  const double end = EndKm(spec);
+  bool endFound = false;
+  bool nothingBehind = true;
+  bool nothingInvented = true;
+  for (int i = 1; i < count; ++i) {
+    const AnalysisEvent& e = events[static_cast<std::size_t>(i)];
+    if (HasEndFlag(e) && Near(e.position, end, tolerance)) endFound = true;
+    if (e.position > end + tolerance) {
+      nothingBehind = false;
+      continue;
+    }
+    const bool placed =
+        Near(e.position, end, tolerance) ||
+        std::any_of(spec.steps.begin(), spec.steps.end(),
+                    [&](const SyntheticStep& s) { return Near(e.position, s.distanceKm, tolerance); }) ||
+        std::any_of(spec.reflections.begin(), spec.reflections.end(),
+                    [&](const SyntheticReflection& r) { return Near(e.position, r.distanceKm, tolerance); });
+    if (!placed) nothingInvented = false;
+  }
+  tally.endFound += endFound ? 1 : 0;
+  tally.nothingBehindEnd += nothingBehind ? 1 : 0;
+  tally.nothingInvented += nothingInvented ? 1 : 0;
+  for (std::size_t k = 0; k < spec.steps.size(); ++k) {
+    const SyntheticStep& step = spec.steps[k];
+    const double lossTolerance = std::max(kLeastLossToleranceDb, std::fabs(step.lossDb) / 3.0);
+    const bool found = std::any_of(events.begin(), events.begin() + count, [&](const AnalysisEvent& e) {
+      return e.type == kEventNonReflective && Near(e.position, step.distanceKm, tolerance) &&
+             std::fabs(e.loss - step.lossDb) <= lossTolerance;
+    });
+    tally.stepFound[k] += found ? 1 : 0;
+  }
+}
+
+std::string Rates(const Row& row, const Tally& t) {
+  std::ostringstream out;
+  out << row.name << ": end " << t.endFound << "/" << kSeeds << ", nothing behind it " << t.nothingBehindEnd << "/"
+      << kSeeds << ", nothing invented " << t.nothingInvented << "/" << kSeeds;
+  for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
+    const SyntheticStep& s = row.spec.steps[k];
+    out << ", " << s.lossDb << " dB at " << s.distanceKm << " km " << t.stepFound[k] << "/" << kSeeds
+        << (Owed(row.spec, s) ? "" : " (not owed)");
+  }
+  return out.str();
+}
+
+class InstrumentNoiseLinkTest : public testing::TestWithParam<Row> {};
+
+TEST_P(InstrumentNoiseLinkTest, FindsWhatTheNoiseLeavesVisibleAndNothingElse) {
+  const Row& row = GetParam();
+  Tally tally;
+  tally.stepFound.assign(row.spec.steps.size(), 0);
+  std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    SyntheticTraceSpec spec = row.spec;
+    spec.seed = seed;
+    std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    AnalysisParams params = MakeSyntheticParams(spec);
+    params.nonReflectionThreshold = kSpliceThresholdDb;
+    const int count = AnalyzeTrace(points, events, params);
+    ExpectWellFormedEvents(events, count, spec.pointCount);
+    Count(spec, std::span<const AnalysisEvent>(events.data(), static_cast<std::size_t>(count)), count, tally);
+  }
+  std::cout << Rates(row, tally) << "\n";
+  EXPECT_EQ(tally.endFound, kSeeds);
+  EXPECT_EQ(tally.nothingBehindEnd, kSeeds);
+  const int criterion = kSeeds - kSeedsThatMayMiss;
+  EXPECT_GE(tally.nothingInvented, row.shortfall ? row.shortfall->nothingInvented : criterion);
+  for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
+    const int least = row.shortfall ? row.shortfall->stepFound.at(k) : Owed(row.spec, row.spec.steps[k]) ? criterion : 0;
+    EXPECT_GE(tally.stepFound[k], least) << row.spec.steps[k].distanceKm << " km";
+  }
+}
+
+// The short link that once ended 104 m behind its end reflection and lost its splice.
+Row TenNanosecondsOffNominal() {
+  return {"10ns_16cm_1308nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f), Shortfall{5, {6, 6, 0, 0}}};
+}
+
+// Rows short of the criteria name the seeds they reach; steps not owed are not asserted.
+std::vector<Row> PulseRows() {
+  return {{"10ns_16cm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f), Shortfall{16, {19, 19, 9, 0}}},
+          {"30ns_50cm_20mdB", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f), Shortfall{16, {19, 19, 9, 0}}},
+          {"100ns_1m_20mdB", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f), Shortfall{19, {19, 19, 8, 0}}},
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), Shortfall{10, {0, 6, 0, 0}}},
+          TenNanosecondsOffNominal()};
+}
+
+std::vector<Row> NoiseRows() {
+  return {{"10ns_16cm_1308nm_5mdB", InstrumentShortLinkSpec(10, 0.16, 0.005, 1308.4f), std::nullopt},
+          {"10ns_16cm_1308nm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1308.4f), Shortfall{16, {19, 19, 9, 0}}},
+          TenNanosecondsOffNominal()};
+}
+
+std::vector<Row> WavelengthRows() {
+  return {TenNanosecondsOffNominal(),
+          {"10ns_16cm_1310nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1310.0f), Shortfall{5, {6, 6, 0, 0}}},
+          {"10ns_16cm_1548nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1548.6f), Shortfall{7, {8, 4, 0, 0}}},
+          {"10ns_16cm_1651nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1651.3f), Shortfall{4, {10, 5, 0, 0}}}};
+}
+
+// Noise floors well below the engine's noise reference, as other instruments record them.
+std::vector<Row> FloorRows() {
+  return {{"10ns_16cm_1308nm_50mdB_floor55", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -55.0),
+           Shortfall{19, {11, 7, 0, 0}}},
+          {"10ns_16cm_1308nm_50mdB_floor60", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -60.0),
+           Shortfall{15, {10, 7, 0, 0}}},
+          {"100ns_1m_20mdB_floor55", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f, -55.0),
+           Shortfall{19, {19, 19, 8, 0}}},
+          {"1000ns_2m_20mdB_floor60", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f, -60.0),
+           Shortfall{15, {0, 6, 0, 0}}}};
+}
+
+// 40 km whose noise grows towards the far end; a quiet far end must not find more near the start.
+std::vector<Row> LongLinkRows() {
+  return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02), std::nullopt},
+          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1),
+           Shortfall{0, {19, 19, 19, 19, 19, 15, 6, 2, 0}}},
+          {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1),
+           Shortfall{0, {19, 19, 19, 16, 16, 10, 11, 4, 0}}}};
+}
+
+std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Pulses, InstrumentNoiseLinkTest, testing::ValuesIn(PulseRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(NoiseAtTheSplices, InstrumentNoiseLinkTest, testing::ValuesIn(NoiseRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Wavelengths, InstrumentNoiseLinkTest, testing::ValuesIn(WavelengthRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(NoiseFloors, InstrumentNoiseLinkTest, testing::ValuesIn(FloorRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(LongLinks, InstrumentNoiseLinkTest, testing::ValuesIn(LongLinkRows()), RowName);
+
+}  // namespace
