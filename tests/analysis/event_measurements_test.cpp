@@ -12,12 +12,13 @@ namespace {
 
 constexpr int kCount = 1001;
 
-// 1001 display samples over 1 km (1 m apart), times of flight equal to sample indices.
+// 1001 display samples over 1 km (1 m apart), times of flight equal to sample indices; a pulse of
+// 10 samples.
 class EventMeasurementsTest : public ::testing::Test {
  protected:
   EventMeasurementsTest() : record(std::make_unique<SorRecord>()), samples(kCount) {
     record->FxdParams.DataSpacing[0] = 10000;
-    record->FxdParams.PulseWidths[0] = 1000;
+    record->FxdParams.PulseWidths[0] = 1;  // 10 samples
     record->FxdParams.Backscatter = 800;  // 80 dB
     record->FxdParams.ActualWavelength = 16250;
     record->DataPts.Traces[0].PointCount = kCount;
@@ -117,15 +118,16 @@ TEST_F(EventMeasurementsTest, ReflectanceWithoutMeasurementIsMissing) {
 
 TEST_F(EventMeasurementsTest, LossFromTheLaunchLineToTheEventLine) {
   SetLaunchWindow(20, 400);
-  SetEvent(1, 600, 550, 900);
+  SetEvent(1, 600, 550, 600);
   // Launch line at 0: 2.0; event line at 600: 2.0 + 0.18 + 0.5.
   EXPECT_NEAR(Loss(1), 0.68f, 1e-4);
   EXPECT_EQ(Loss(0), kMissingValue);
-  SetEvent(1, 600, 550, 1000);  // window reaching the last sample
+  SetEvent(1, 1000, 550, 1000);  // window reaching the last sample
   EXPECT_EQ(Loss(1), kMissingValue);
-  SetEvent(1, 600, 550, 900);
-  SetLaunchWindow(500, 1000);  // no launch line either
-  EXPECT_EQ(Loss(1), kMissingValue);
+  SetEvent(1, 600, 550, 600);
+  // A launch window past the first event measures other fibre: the first section gives the level.
+  SetLaunchWindow(500, 1000);
+  EXPECT_NEAR(Loss(1), 0.68f, 1e-4);
 }
 
 TEST_F(EventMeasurementsTest, OneSampleLaunchWindowIsCarriedBackByTheNominalAttenuation) {
@@ -150,7 +152,7 @@ TEST_F(EventMeasurementsTest, LaunchWindowInsideTheLaunchReflectionGivesWayToThe
   // The launch pulse: samples 0-10 far stronger than the backscatter. A level taken there made
   // every cumulative loss too small.
   for (int i = 0; i <= 10; ++i) samples[i] = 0.5;
-  SetEvent(1, 600, 550, 900);
+  SetEvent(1, 600, 550, 600);
   for (const auto& window : {std::pair{0, 1}, std::pair{5, 400}, std::pair{10, 400}, std::pair{-100, -50}}) {
     SetLaunchWindow(window.first, window.second);
     // The middle half of the section before event 1 (150-450) carried back to the launch: 2.0.
@@ -164,12 +166,25 @@ TEST_F(EventMeasurementsTest, LaunchWindowInsideTheLaunchReflectionGivesWayToThe
   EXPECT_EQ(GetLaunchLevel(0, *record, kCount, samples, 1.0), kMissingValue);
 }
 
+// Where the launch window starts in the launch's reflection, the first section's line runs over the
+// middle of the window's reach: deleting the event behind the launch moves no cumulative loss.
+TEST_F(EventMeasurementsTest, TheFirstSectionsLineStaysWhenTheEventBehindTheLaunchGoes) {
+  for (int i = 0; i <= 10; ++i) samples[i] = 0.5;
+  for (int i = 420; i < 500; ++i) samples[i] += 0.002 * (i - 420);  // a bend in front of the step
+  SetLaunchWindow(5, 400);
+  SetEvent(1, 450, 440, 450);
+  const float withEvent = GetLaunchLevel(0, *record, kCount, samples, 1.0);
+  EXPECT_NEAR(withEvent, 2.0f, 1.1e-3);
+  SetEvent(1, 600, 550, 600);  // the event at 450 deleted: the section runs on past the bend
+  EXPECT_EQ(GetLaunchLevel(0, *record, kCount, samples, 1.0), withEvent);
+}
+
 TEST_F(EventMeasurementsTest, LaunchLevelIsTakenAtTheLaunchNotAtTheFirstSample) {
   // 200 samples of launch cord before the user's zero: the launch (time 0) is sample 200, and the
   // line through its window is read there, 0.06 dB below its value at sample 0.
   record->GenParams.UserOffset = 200;
   SetLaunchWindow(20, 200);  // samples 220-400
-  SetEvent(1, 390, 350, 700);  // event at sample 590, window 550-900
+  SetEvent(1, 390, 350, 390);  // event at sample 590, window 550-590
   EXPECT_NEAR(Loss(1), 0.677f - 0.06f, 1e-4);
   // A window starting within the launch's reflection, and events stored without windows.
   SetLaunchWindow(5, 200);
@@ -198,7 +213,7 @@ TEST_F(EventMeasurementsTest, LocationsOutsideTheTraceAreClamped) {
   const float loss = Loss(1);
   EXPECT_TRUE(loss == kMissingValue || std::isfinite(loss));
   SetLaunchWindow(1500, 1600);  // beyond the trace: its last sample, carried back at 1625 nm as it is
-  SetEvent(1, 5000, 5000, 6000);  // beyond it too: the last sample
+  SetEvent(1, 5000, 5000, 5000);  // beyond it too: the last sample
   EXPECT_NEAR(Loss(1), 0.0, 1e-5);
   EXPECT_EQ(GetEventLoss(1, 0, *record, kCount, std::span<const double>(), 1.0), kMissingValue);
 }
@@ -208,7 +223,7 @@ TEST_F(EventMeasurementsTest, CumulativeLossCountsFromTheStartNotFromAFirstEvent
   // is read at the zero, where the fibre starts, so the section before it counts: 2.0 at sample 0.
   SetEvent(0, 300, 0, 0);
   SetLaunchWindow(320, 480);
-  SetEvent(1, 600, 550, 900);
+  SetEvent(1, 600, 550, 600);
   EXPECT_NEAR(Loss(1), 0.68f, 1e-4);
   EXPECT_EQ(StartSampleIndex(*record, kCount), 0);
   // A first event before the zero is where the fibre starts.
@@ -235,7 +250,8 @@ TEST_F(EventMeasurementsTest, WithoutWindowsTheCumulativeLossFollowsFromTheStore
       // Only an event at the user's zero is the launch: the first section ends at a first event further in.
       {"first event 1 km behind the start", {100000, 150000}, {350, 300}, {200, 0},
        {0.35 * km(100000), 0.35 * km(100000) + 0.2 + 0.3 * km(50000)}},
-      {"a section without a slope", {0, 50000, 120000}, {0, 0, 200}, {100, 100, 0},
+      // Nor does the trace, which ends long before it.
+      {"a section without a slope beyond the trace", {0, 50000, 120000}, {0, 0, 200}, {100, 100, 0},
        {kMissingValue, kMissingValue, kMissingValue}},
   };
   for (const auto& c : cases) {
@@ -252,7 +268,7 @@ TEST_F(EventMeasurementsTest, WithoutWindowsTheCumulativeLossFollowsFromTheStore
     for (int i = 0; i < n; ++i) {
       const double expected = c.expected[static_cast<std::size_t>(i)];
       // The table takes it wherever an event has no windows of its own.
-      for (const float loss : {StoredCumulativeLoss(i, *record), Loss(i, 100.0)}) {
+      for (const float loss : {DerivedCumulativeLoss(i, *record, kCount, samples, 1.0), Loss(i, 100.0)}) {
         if (expected == kMissingValue) {
           EXPECT_EQ(loss, kMissingValue) << i;
         } else {
@@ -306,17 +322,17 @@ TEST_F(StoredLossesTest, BetweenEventsTheCumulativeLossFollowsFromTheStoredValue
       {120001, kMissingValue},  // behind the end
   };
   for (const auto& c : cases) {
-    const float loss = StoredCumulativeLossAt(c.time, *record);
+    const float loss = DerivedCumulativeLossAt(c.time, *record, kCount, samples, 1.0);
     if (c.expected == kMissingValue) {
       EXPECT_EQ(loss, kMissingValue) << c.time;
     } else {
       EXPECT_NEAR(loss, c.expected, 1e-5) << c.time;
     }
   }
-  EXPECT_NEAR(StoredCumulativeLossAt(120000, *record), StoredCumulativeLoss(2, *record), 1e-6);
+  EXPECT_NEAR(DerivedCumulativeLossAt(120000, *record, kCount, samples, 1.0), DerivedCumulativeLoss(2, *record, kCount, samples, 1.0), 1e-6);
   // Without an end, past the last event no section is stored.
   record->KeyEvents.Events[2].EventCode[1] = u'F';
-  EXPECT_EQ(StoredCumulativeLossAt(120001, *record), kMissingValue);
+  EXPECT_EQ(DerivedCumulativeLossAt(120001, *record, kCount, samples, 1.0), kMissingValue);
 }
 
 // A file with a user offset and no windows: the reading at a marker is the derived value at its
@@ -330,7 +346,7 @@ TEST_F(StoredLossesTest, AMarkerOnAFileWithoutWindowsReadsTheDerivedValueAtItsPl
     for (const int x : {0, zero / 2, zero, zero + 200, zero + 450}) {
       const float loss = CumulativeLossAt(x, x - 500, x, *record, kCount, samples, lengthKm);
       const std::int32_t time = x - zero;
-      EXPECT_NEAR(loss, time <= 0 ? 0.0f : StoredCumulativeLossAt(time, *record), 1e-4) << x;
+      EXPECT_NEAR(loss, time <= 0 ? 0.0f : DerivedCumulativeLossAt(time, *record, kCount, samples, 1.0), 1e-4) << x;
     }
     // The events stand past the trace; moved in (the end to 300 units), the samples behind the end
     // read nothing.
@@ -376,6 +392,173 @@ TEST_F(EventMeasurementsTest, OnlyAFirstEventAtTheUsersZeroIsTheLaunch) {
     record->KeyEvents.Events[0].TimeOfFlight = c.firstTime;
     record->GenParams.UserOffset = c.userOffset;
     EXPECT_EQ(IsLaunchEvent(c.row, *record), c.launch) << c.firstTime << " row " << c.row;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A link of 4000 samples 100 time units apart losing 0.378 dB/km at 1310 nm, a 10-sample pulse, and
+// events at the samples a case gives with the steps they lose; behind the End only noise, 30 dB down.
+class DerivedLossesTest : public ::testing::Test {
+ protected:
+  static constexpr int kSamples = 4000;
+  static constexpr std::int32_t kGroupIndex = 146800;
+  static constexpr double kAttenuation = 0.378;
+
+  struct Event {
+    int sample;
+    std::int16_t slope;  // 0.001 dB/km, of the section before the event
+    std::int16_t loss;   // 0.001 dB
+    bool end = false;
+  };
+
+  DerivedLossesTest() : record(std::make_unique<SorRecord>()), samples(kSamples) {
+    record->FxdParams.DataSpacing[0] = 1000000;
+    record->FxdParams.PulseWidths[0] = 100;
+    record->FxdParams.GroupIndex = kGroupIndex;
+    record->FxdParams.ActualWavelength = 13100;
+    record->DataPts.Traces[0].PointCount = kSamples;
+  }
+
+  static double Km(int sample) { return DistanceOfTime(sample * 100, kGroupIndex); }
+
+  void Build(const std::vector<Event>& events, int noiseFrom = kSamples) {
+    record->KeyEvents.KeyEventCount = static_cast<std::int16_t>(events.size());
+    record->KeyEvents.Events.assign(events.size(), SorKeyEvent{});
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      SorKeyEvent& k = record->KeyEvents.Events[i];
+      k.TimeOfFlight = events[i].sample * 100;
+      k.Slope = events[i].slope;
+      k.SpliceLoss = events[i].loss;
+      k.EventCode[0] = u'1';
+      k.EventCode[1] = events[i].end ? u'E' : u'F';
+      if (events[i].end) noiseFrom = std::min(noiseFrom, events[i].sample + 1);
+    }
+    for (int i = 0; i < kSamples; ++i) {
+      double level = 2.0 + kAttenuation * Km(i);
+      for (const Event& e : events) {
+        if (i > e.sample && !e.end) level += e.loss / 1000.0;
+      }
+      samples[static_cast<std::size_t>(i)] = i < noiseFrom ? level : 40.0 + (i % 2 == 0 ? 1.0 : -1.0);
+    }
+  }
+  // The window before key event `row`, in samples.
+  void SetWindow(int row, int from, int to) {
+    record->KeyEvents.Events[static_cast<std::size_t>(row)].MarkerLocations[0] = from * 100;
+    record->KeyEvents.Events[static_cast<std::size_t>(row)].MarkerLocations[1] = to * 100;
+  }
+  float Loss(int row) { return GetEventLoss(row, 0, *record, kSamples, samples, Km(kSamples - 1)); }
+
+  std::unique_ptr<SorRecord> record;
+  std::vector<double> samples;
+};
+
+// A file without a Start row whose End stores the window of the event in front of it: that window
+// measures the fibre before the other event, not the End's, and is not read; the End's loss follows
+// from the event before it, its loss and the section's stored slope, as the trace shows it.
+TEST_F(DerivedLossesTest, AWindowOutsideItsOwnSectionIsNotRead) {
+  Build({{990, 378, 300}, {2000, 378, 87}, {3000, 378, 0, true}});
+  SetWindow(0, 100, 980);
+  SetWindow(1, 1000, 1990);
+  const double atEnd = kAttenuation * Km(3000) + 0.387;
+  for (const auto& endWindow : {std::pair{2010, 2990}, std::pair{1000, 1990}, std::pair{100, 980}}) {
+    SCOPED_TRACE(endWindow.first);
+    SetWindow(2, endWindow.first, endWindow.second);
+    EXPECT_NEAR(Loss(0), kAttenuation * Km(990), 1e-3);
+    EXPECT_NEAR(Loss(1), kAttenuation * Km(2000) + 0.3, 1e-3);
+    EXPECT_NEAR(Loss(2), atEnd, 1e-3);
+  }
+}
+
+// Files that store no windows and leave a section without a slope: the trace gives its loss where
+// a line fits clear of the events' dead zones; a section inside the launch's dead zone costs its
+// length at the band's attenuation; one running into the noise has no loss, nor the rows behind it.
+TEST_F(DerivedLossesTest, ASectionWithoutASlopeIsMeasuredOnTheTrace) {
+  const struct {
+    const char* what;
+    std::vector<Event> events;
+    int noiseFrom;
+    std::vector<double> expected;  // per row behind the launch
+  } cases[] = {
+      {"inside the launch's dead zone", {{0, 0, 0}, {5, 0, 374}, {1800, 378, 0, true}}, kSamples,
+       {0.32 * Km(5), 0.32 * Km(5) + 0.374 + kAttenuation * Km(1795)}},
+      {"on clean fibre", {{0, 0, 0}, {1000, 0, 200}, {2500, 378, 0, true}}, kSamples,
+       {kAttenuation * Km(1000), kAttenuation * Km(2500) + 0.2}},
+      {"in the noise", {{0, 0, 0}, {1000, 378, 200}, {3500, 0, 0, true}, }, 3000,
+       {kAttenuation * Km(1000), kMissingValue}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(c.events, c.noiseFrom);
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      if (c.expected[i] == kMissingValue) {
+        EXPECT_EQ(Loss(row), kMissingValue) << row;
+      } else {
+        EXPECT_NEAR(Loss(row), c.expected[i], 2e-3) << row;
+      }
+    }
+  }
+  // A marker halfway along the measured section reads half its loss, as Add Event proposes it; behind
+  // a first section inside the launch's dead zone a marker reads as the rows do.
+  Build(cases[1].events);
+  EXPECT_NEAR(CumulativeLossAt(500, 0, 0, *record, kSamples, samples, Km(kSamples - 1)), kAttenuation * Km(500), 2e-3);
+  Build(cases[0].events);
+  EXPECT_NEAR(CumulativeLossAt(900, 0, 0, *record, kSamples, samples, Km(kSamples - 1)),
+              0.32 * Km(5) + 0.374 + kAttenuation * Km(895), 2e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Fibre never gains: a negative slope an instrument stores over plain fibre would run the cumulative
+// loss backwards, and the trace gives that section's loss instead; the net gain of a section that
+// holds a gainer (one deleted from the table, its gain folded into the section) counts, as the trace
+// gains across it too.
+TEST_F(DerivedLossesTest, ANegativeSlopeCountsOnlyWhereTheTraceGainsAcrossTheSection) {
+  Build({{0, 0, 0}, {1000, -100, 200}, {2500, 378, 0, true}});
+  EXPECT_NEAR(Loss(1), kAttenuation * Km(1000), 2e-3);
+  EXPECT_NEAR(Loss(2), kAttenuation * Km(2500) + 0.2, 2e-3);
+
+  // A 1 dB gainer at sample 1000, taken out of the table; the section to 1100 keeps the net gain.
+  Build({{0, 0, 0}, {1000, 378, -1000}, {1100, 378, 100}, {2500, 378, 0, true}});
+  SorKeyEvents& keys = record->KeyEvents;
+  keys.Events.erase(keys.Events.begin() + 1);
+  keys.KeyEventCount = 3;
+  const double net = kAttenuation * Km(1100) - 1.0;
+  keys.Events[1].Slope = static_cast<std::int16_t>(std::lround(net / Km(1100) * 1000.0));
+  ASSERT_LT(keys.Events[1].Slope, 0);
+  EXPECT_NEAR(Loss(1), net, 3e-3);
+  EXPECT_NEAR(Loss(2), kAttenuation * Km(2500) - 1.0 + 0.1, 3e-3);
+}
+
+}  // namespace
+namespace {
+
+// A file with windows whose first event stands 5 samples behind the launch, inside its dead zone:
+// the trace in front of the event is the launch's own reflection. The level at the start comes from
+// the line behind the event (the launch's window, or the next event's), carried back over the
+// event's stored loss and its section at the band's attenuation; the event's own window, inside the
+// dead zone, is not read: its section costs its length at the band's attenuation.
+TEST_F(DerivedLossesTest, AFirstEventInsideTheLaunchsDeadZoneReadsTheBackscatterBehindIt) {
+  Build({{0, 0, 0}, {5, 0, 374}, {1800, 378, 0, true}});
+  for (int i = 0; i < 15; ++i) samples[static_cast<std::size_t>(i)] = 0.5;  // the launch's reflection
+  SetWindow(1, 1, 4);
+  SetWindow(2, 100, 1790);
+  const double first = 0.32 * Km(5);
+  const double end = first + 0.374 + kAttenuation * Km(1795);
+  for (const auto& launchWindow : {std::pair{20, 1000}, std::pair{1, 4}}) {
+    SCOPED_TRACE(launchWindow.first);
+    record->KeyEvents.Events[0].MarkerLocations[2] = launchWindow.first * 100;
+    record->KeyEvents.Events[0].MarkerLocations[3] = launchWindow.second * 100;
+    // The launch level's step-up adds up to 0.001 dB.
+    EXPECT_NEAR(Loss(1), first, 2e-3);
+    EXPECT_NEAR(Loss(2), end, 2e-3);
+    EXPECT_NEAR(CumulativeLossAt(900, 800, 900, *record, kSamples, samples, Km(kSamples - 1)),
+                first + 0.374 + kAttenuation * Km(895), 2e-3);
   }
 }
 
