@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "analysis/analysis_terms.h"
@@ -11,14 +12,11 @@
 #include "trace/backscatter_field.h"
 #include "trace/least_squares.h"
 #include "trace/trace_conversions.h"
-#include "trace/wavelength.h"
 
 namespace {
 
 constexpr double kMinPeakHeight = 0.001;    // dB
 constexpr double kNegligibleOffset = 1e-10;  // dB
-constexpr double kAttenuation1310 = 0.32;    // dB/km, nominal
-constexpr double kAttenuation1550 = 0.22;
 // A launch level this many dB or more is no level at all.
 constexpr float kImplausibleLaunchLevel = 100.0f;
 
@@ -81,29 +79,22 @@ float LevelCarriedOverFirstEvent(const SorRecord& record, int count, std::span<c
 // The level of the backscatter at the start, from the launch's window after it. Where the first
 // stored event stands behind the user's zero, the fibre before it starts at the zero and that event's
 // window before it is the launch's. A window starting inside the launch's reflection, as in files
-// that store no windows, says nothing of the backscatter; the first section does.
-float LaunchLevel(const SorRecord& record, int count, std::span<const double> samples, std::int32_t fileKind,
-                  double fibreLengthKm) {
+// that store no windows, or one without length says nothing of the backscatter; the first section
+// does.
+float LaunchLevel(const SorRecord& record, int count, std::span<const double> samples) {
   const SorKeyEvent& first = KeyEventRow(record.KeyEvents, 0);
   const bool launchStored = IsLaunchEvent(0, record);
   const int start = StartSampleIndex(record, count);
   const int s = IndexOfStoredTime(first.MarkerLocations[launchStored ? 2 : 0], record, count);
   const int e = IndexOfStoredTime(first.MarkerLocations[launchStored ? 3 : 1], record, count);
-  if (s - start <= kLaunchReflectionSamples || !LaunchWindowInFirstSection(record, count)) {
+  if (s - start <= kLaunchReflectionSamples || s >= e || !LaunchWindowInFirstSection(record, count)) {
     const bool firstInDeadZone =
         launchStored && StoredKeyEventCount(record.KeyEvents) > 1 &&
         IndexOfStoredTime(KeyEventRow(record.KeyEvents, 1).TimeOfFlight, record, count) - start <= DeadZoneSamplesAfter(record);
     if (firstInDeadZone) return LevelCarriedOverFirstEvent(record, count, samples);
     return FirstSectionLevelAt(start, launchStored ? 1 : 0, e, record, count, samples);
   }
-  if (s != e) return LeastSquaresValueAt(s, e, start, count, samples);
-  double base = samples[static_cast<std::size_t>(s)];
-  const int wavelength = NominalWavelengthNm(record.FxdParams.ActualWavelength);
-  const double distance = GetDistance_Position(s, fileKind, record, fibreLengthKm) -
-                          GetDistance_Position(start, fileKind, record, fibreLengthKm);
-  if (wavelength == 1310) base -= distance * kAttenuation1310;
-  if (wavelength == 1550) base -= distance * kAttenuation1550;
-  return static_cast<float>(base);
+  return LeastSquaresValueAt(s, e, start, count, samples);
 }
 
 // The time of the file's end event; none when the file stores no end.
@@ -115,8 +106,8 @@ std::optional<std::int32_t> EndTime(const SorRecord& record) {
 
 // The level at sample `x` on the line through the window before it, less the launch level.
 float MeasuredLossAt(int x, int windowStart, int windowEnd, const SorRecord& record, int count,
-                     std::span<const double> samples, double fibreLengthKm) {
-  const float base = GetLaunchLevel(kSorFileKind, record, count, samples, fibreLengthKm);
+                     std::span<const double> samples) {
+  const float base = GetLaunchLevel(record, count, samples);
   const float level = GetLevelBeforeEvent(windowStart, windowEnd, x, count, samples);
   if (Missing(base) || Missing(level)) return kMissingValue;
   return level - base;
@@ -148,46 +139,69 @@ int StartSampleIndex(const SorRecord& record, int count) {
   return IndexOfStoredTime(std::min(first, 0), record, std::max(count, 0));
 }
 
-float LaunchOwnLoss(const SorRecord& record) {
-  return MeasuresFromTrace(record) ? 0.0f : KeyEventRow(record.KeyEvents, 0).SpliceLoss / 1000.0f;
-}
-
 namespace {
 
-// The loss past key event `row` given its reading: the reading and the event's own loss, or
-// LaunchOwnLoss past the launch.
+// The loss past key event `row` given its reading: the reading and the event's own loss. Nothing
+// past the launch: the levels start behind it, and its stored loss (which instruments fill with
+// anything from the connector's loss to a gain) is shown nowhere.
 float LossPastEvent(int row, float reading, const SorRecord& record) {
-  if (IsLaunchEvent(row, record)) return LaunchOwnLoss(record);
+  if (IsLaunchEvent(row, record)) return 0.0f;
   return Missing(reading) ? kMissingValue : reading + KeyEventRow(record.KeyEvents, row).SpliceLoss / 1000.0f;
+}
+
+// Whether key event `row` gains: a loss below 0 on an event that is neither the launch nor the end.
+bool IsGainer(int row, const SorRecord& record) {
+  const SorKeyEvent& event = KeyEventRow(record.KeyEvents, row);
+  return event.SpliceLoss < 0 && !IsLaunchEvent(row, record) && !IsEndEventCode(event);
 }
 
 float Sum(float before, float section) {
   return Missing(before) || Missing(section) ? kMissingValue : before + section;
 }
 
+// A reading that falls by more than this along a section shows a gain on the trace (a gainer the
+// table no longer lists), not the noise of a line's fit.
+constexpr float kFitNoiseDb = 0.05f;
+
+// The readings of key events, and the first row behind a gain (none: no gain), in front of which
+// none lies below 0.
+struct Readings {
+  std::vector<float> losses;
+  int firstGain = std::numeric_limits<int>::max();
+};
+
 // The readings of the first `rows` key events in one pass: each derived reading builds on the one
-// before it, so a file of many events without windows costs one sweep, not one per row.
-std::vector<float> EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, int pointCount,
-                               std::span<const double> samples, double fibreLengthKm) {
-  std::vector<float> losses(static_cast<std::size_t>(std::max(rows, 0)), kMissingValue);
+// before it, so a file of many events without windows costs one sweep, not one per row. Fibre and
+// lossy events only lose: in front of the first gain no reading lies below the level at the zero,
+// whatever noise a line through a short window picks up near it.
+Readings EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, int pointCount,
+                     std::span<const double> samples) {
+  Readings readings{std::vector<float>(static_cast<std::size_t>(std::max(rows, 0)), kMissingValue)};
+  std::vector<float>& losses = readings.losses;
   const int count = UsableCount(pointCount, samples);
-  if (fileKind != kSorFileKind || count == 0) return losses;
+  if (fileKind != kSorFileKind || count == 0) return readings;
+  bool gained = false;
   for (int row = 0; row < rows; ++row) {
     if (IsLaunchEvent(row, record) || IsBehindEnd(row, record)) continue;
     float& loss = losses[static_cast<std::size_t>(row)];
+    const float before = row == 0 ? 0.0f : LossPastEvent(row - 1, losses[static_cast<std::size_t>(row - 1)], record);
     if (MeasuredOnTrace(row, record, count)) {
       const SorKeyEvent& event = record.KeyEvents.Events[static_cast<std::size_t>(row)];
       loss = MeasuredLossAt(IndexOfStoredTime(event.TimeOfFlight, record, count),
                             TimeToIndex(event.MarkerLocations[0], record), TimeToIndex(event.MarkerLocations[1], record),
-                            record, count, samples, fibreLengthKm);
-      continue;
+                            record, count, samples);
+    } else {
+      // An event without a window of its own, or with one that measures another piece of fibre or
+      // nothing at all, has no level: its loss follows from the event before it and the section
+      // between.
+      loss = Sum(before, SectionLoss(row, record, count, samples));
     }
-    // An event without a window of its own, or with one that measures another piece of fibre, has
-    // no level: its loss follows from the event before it and the section between.
-    const float before = row == 0 ? 0.0f : LossPastEvent(row - 1, losses[static_cast<std::size_t>(row - 1)], record);
-    loss = Sum(before, SectionLoss(row, record, count, samples));
+    if (!gained && !Missing(loss) && !Missing(before) && loss - before < -kFitNoiseDb) gained = true;
+    if (gained) readings.firstGain = std::min(readings.firstGain, row);
+    if (!gained && !Missing(loss)) loss = std::max(loss, 0.0f);
+    if (IsGainer(row, record)) gained = true;
   }
-  return losses;
+  return readings;
 }
 
 }  // namespace
@@ -265,11 +279,10 @@ float GetEventReflectance(int markerSet, const MarkerState& markers, int count, 
                                                                               : kMissingValue;
 }
 
-float GetLaunchLevel(std::int32_t fileKind, const SorRecord& record, int pointCount, std::span<const double> samples,
-                     double fibreLengthKm) {
+float GetLaunchLevel(const SorRecord& record, int pointCount, std::span<const double> samples) {
   const int count = UsableCount(pointCount, samples);
   if (count == 0) return kMissingValue;
-  const float level = StepUpLaunchLevel(LaunchLevel(record, count, samples, fileKind, fibreLengthKm));
+  const float level = StepUpLaunchLevel(LaunchLevel(record, count, samples));
   return level >= kImplausibleLaunchLevel ? kMissingValue : level;
 }
 
@@ -307,24 +320,44 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
       return GetEventLoss(k, kSorFileKind, record, count, samples, fibreLengthKm);
     }
   }
-  if (!MeasuresFromTrace(record)) {
-    const float distance = GetDistance_Position(at, kSorFileKind, record, fibreLengthKm);
-    return DerivedCumulativeLossAt(DistanceToFileTime(distance, record), record, count, samples, fibreLengthKm);
+  // The event the marker stands in front of, whose row ends the section it reads along.
+  int next = 0;
+  while (next < stored &&
+         IndexOfStoredTime(record.KeyEvents.Events[static_cast<std::size_t>(next)].TimeOfFlight, record, count) < at) {
+    ++next;
   }
-  return MeasuredLossAt(at, windowStart, windowEnd, record, count, samples, fibreLengthKm);
+  const bool derived = next < stored ? !MeasuredOnTrace(next, record, count) : !MeasuresFromTrace(record);
+  float loss = kMissingValue;
+  if (derived) {
+    // A section whose far event follows from the stored losses and slopes shares its loss out along
+    // it, so that a marker beside the event reads what its row shows.
+    const float distance = GetDistance_Position(at, kSorFileKind, record, fibreLengthKm);
+    loss = DerivedCumulativeLossAt(DistanceToFileTime(distance, record), record, count, samples, fibreLengthKm);
+  } else if (const SorKeyEvent* event = next < stored ? &record.KeyEvents.Events[static_cast<std::size_t>(next)] : nullptr;
+             event != nullptr && TimeToIndex(event->MarkerLocations[0], record) <= at) {
+    // On the stretch the event's own window reads, the line its row reads.
+    loss = MeasuredLossAt(at, TimeToIndex(event->MarkerLocations[0], record), TimeToIndex(event->MarkerLocations[1], record),
+                          record, count, samples);
+  } else {
+    loss = MeasuredLossAt(at, windowStart, windowEnd, record, count, samples);
+  }
+  const bool beforeGain =
+      next < EventLosses(std::min(next + 1, stored), kSorFileKind, record, count, samples).firstGain;
+  return beforeGain && !Missing(loss) ? std::max(loss, 0.0f) : loss;
 }
 
 bool MeasuredOnTrace(int row, const SorRecord& record, int pointCount) {
   return MeasuresFromTrace(record) && WindowInOwnSection(row, record, pointCount);
 }
 
+// The readings take distances from the stored times, not from the trace's length.
 float GetEventLoss(int row, std::int32_t fileKind, const SorRecord& record, int pointCount,
-                   std::span<const double> samples, double fibreLengthKm) {
+                   std::span<const double> samples, double /*fibreLengthKm*/) {
   if (row < 0 || row >= StoredKeyEventCount(record.KeyEvents)) return kMissingValue;
-  return EventLosses(row + 1, fileKind, record, pointCount, samples, fibreLengthKm).back();
+  return EventLosses(row + 1, fileKind, record, pointCount, samples).losses.back();
 }
 
 std::vector<float> GetEventLosses(std::int32_t fileKind, const SorRecord& record, int pointCount,
-                                  std::span<const double> samples, double fibreLengthKm) {
-  return EventLosses(StoredKeyEventCount(record.KeyEvents), fileKind, record, pointCount, samples, fibreLengthKm);
+                                  std::span<const double> samples, double /*fibreLengthKm*/) {
+  return EventLosses(StoredKeyEventCount(record.KeyEvents), fileKind, record, pointCount, samples).losses;
 }

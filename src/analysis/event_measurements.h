@@ -25,8 +25,7 @@ float GetEventReflectance(int markerSet, const MarkerState& markers, int count, 
 
 /// The backscatter level at the launch (key event 0) that cumulative losses count from, as stored
 /// results round it; kMissingValue when the trace gives none.
-float GetLaunchLevel(std::int32_t fileKind, const SorRecord& record, int pointCount, std::span<const double> samples,
-                     double fibreLengthKm);
+float GetLaunchLevel(const SorRecord& record, int pointCount, std::span<const double> samples);
 
 /// The level before an event at sample `x`: the line through its window at `x`, or the window's one
 /// sample when it starts and ends there; kMissingValue when the window has no line.
@@ -57,13 +56,9 @@ bool IsBehindEnd(int row, const SorRecord& record);
 /// event 0 when it lies before the zero (a first event behind the zero does not move the start).
 int StartSampleIndex(const SorRecord& record, int count);
 
-/// The launch's own loss as the readings behind it count it: its stored loss where losses are
-/// summed from the file; 0 where levels are measured on the trace, which start behind it.
-float LaunchOwnLoss(const SorRecord& record);
-
 /// The loss up to where the section before key event `row` starts: the previous event's reading
-/// and its own loss (LaunchOwnLoss after the launch). kMissingValue when the previous reading is
-/// missing.
+/// and its own loss; 0 after the launch, whose loss no reading counts (the table shows none).
+/// kMissingValue when the previous reading is missing.
 float LossBeforeSection(int row, const SorRecord& record, int pointCount, std::span<const double> samples,
                         double fibreLengthKm);
 
@@ -79,10 +74,12 @@ float DerivedCumulativeLoss(int row, const SorRecord& record, int pointCount, st
 float DerivedCumulativeLossAt(std::int32_t time, const SorRecord& record, int pointCount,
                               std::span<const double> samples, double fibreLengthKm);
 
-/// Cumulative loss from the launch to sample `x`: the line through the window `windowStart` ..
-/// `windowEnd` before it at `x` less the launch level, or, where the file gives the launch no window,
-/// DerivedCumulativeLossAt its time; on an event's own sample, GetEventLoss of that event. 0 at or
-/// before the start; kMissingValue behind the end and when a level cannot be measured.
+/// Cumulative loss from the launch to sample `x`: in front of an event whose reading follows from
+/// the stored losses and slopes, DerivedCumulativeLossAt its time; on the stretch an event's own
+/// window reads, that window's line at `x` less the launch level; elsewhere the line through the
+/// window `windowStart` .. `windowEnd` before `x`. On an event's own sample, GetEventLoss of that
+/// event. 0 at or before the start and never below it in front of the first gainer; kMissingValue
+/// behind the end and when a level cannot be measured.
 float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& record, int pointCount,
                        std::span<const double> samples, double fibreLengthKm);
 
@@ -91,8 +88,8 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
 bool MeasuredOnTrace(int row, const SorRecord& record, int pointCount);
 
 /// Cumulative loss to key event `row`: the line through its stored window before it, at the event,
-/// less the launch level where MeasuredOnTrace, else DerivedCumulativeLoss; kMissingValue for the
-/// launch and behind the end.
+/// less the launch level where MeasuredOnTrace, else DerivedCumulativeLoss; never below 0 in front
+/// of the first gainer (an event of negative loss); kMissingValue for the launch and behind the end.
 float GetEventLoss(int row, std::int32_t fileKind, const SorRecord& record, int pointCount,
                    std::span<const double> samples, double fibreLengthKm);
 

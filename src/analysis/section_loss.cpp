@@ -36,12 +36,14 @@ std::int32_t SectionStartTime(int row, const SorRecord& record) {
   return row == 0 ? std::min(events[0].TimeOfFlight, 0) : events[static_cast<std::size_t>(row - 1)].TimeOfFlight;
 }
 
-// Whether the window between two stored times lies between sample indices `from` and `to`.
+// Whether the window between two stored times has length and lies between sample indices `from`
+// and `to`. A window of one sample is no line: some instruments store every window before an event
+// as the event's own place, on its rise.
 bool WindowWithin(std::int32_t windowStart, std::int32_t windowEnd, std::int64_t from, std::int64_t to,
                   const SorRecord& record) {
   const std::int64_t a = TimeToIndex(windowStart, record);
   const std::int64_t b = TimeToIndex(windowEnd, record);
-  return a <= b && a >= from - kWindowEdgeSamples && b <= to + kWindowEdgeSamples;
+  return a < b && a >= from - kWindowEdgeSamples && b <= to + kWindowEdgeSamples;
 }
 
 // Samples one pulse covers on the trace of `record`.

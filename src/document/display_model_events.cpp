@@ -111,8 +111,9 @@ void BuildEventTable(std::int32_t fileKind, SorRecord& record, std::span<EventRo
     const EventRow& previous = rows[i - 1];
     row.SectionLength = distance - TimeToDistance(events[i - 1].TimeOfFlight, record);
     const bool afterLaunch = IsLaunchEvent(i - 1, record);
-    row.SectionLoss = SectionLossOf(row.CumulativeLoss, previous.CumulativeLoss,
-                                    afterLaunch ? LaunchOwnLoss(record) : previous.SpliceLoss, afterLaunch);
+    // The readings count nothing past the launch (its loss is shown nowhere).
+    row.SectionLoss = SectionLossOf(row.CumulativeLoss, previous.CumulativeLoss, afterLaunch ? 0.0f : previous.SpliceLoss,
+                                    afterLaunch);
   }
 
   if (eventCount < 2 || IsBehindEnd(1, record)) return;

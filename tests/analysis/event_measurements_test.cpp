@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -130,21 +131,19 @@ TEST_F(EventMeasurementsTest, LossFromTheLaunchLineToTheEventLine) {
   EXPECT_NEAR(Loss(1), 0.68f, 1e-4);
 }
 
-TEST_F(EventMeasurementsTest, OneSampleLaunchWindowIsCarriedBackByTheNominalAttenuation) {
-  // The sample of the window, less the nominal attenuation over its distance from the launch in
-  // the 1310 and 1550 nm bands (5 km on a 100 km trace; the launch level may step up 0.001).
-  SetLaunchWindow(50, 50);
-  SetEvent(1, 600, 600, 600);
-  const double sample50 = samples[50];
-  struct Case {
-    std::int16_t field;
-    double attenuation;
-  } cases[] = {{13100, 0.32}, {13084, 0.32}, {13129, 0.32}, {13040, 0.0}, {15486, 0.22}, {15450, 0.22},
-               {16250, 0.0}, {1310, 0.32}, {1550, 0.22}};
-  for (const Case& c : cases) {
-    record->FxdParams.ActualWavelength = c.field;
-    const double base = sample50 - c.attenuation * 5.0;
-    EXPECT_NEAR(Loss(1, 100.0), samples[600] - base, 1.2e-3) << c.field;
+// A window of one sample is no line, whatever the band: some instruments store every window as its
+// event's own place. The launch's gives way to the first section, an event's to its stored slope.
+TEST_F(EventMeasurementsTest, AWindowWithoutLengthIsNoReading) {
+  for (const std::int16_t wavelength : {13100, 15500, 16250}) {
+    SCOPED_TRACE(wavelength);
+    record->FxdParams.ActualWavelength = wavelength;
+    SetLaunchWindow(50, 50);
+    SetEvent(1, 450, 400, 450);
+    // The middle half of the section before event 1 carried back to the launch: 2.0.
+    EXPECT_NEAR(Loss(1), 0.135f, 1e-4);
+    SetEvent(1, 450, 450, 450);
+    record->KeyEvents.Events[1].Slope = 250;
+    EXPECT_NEAR(Loss(1), 0.25 * DistanceOfTime(450, record->FxdParams.GroupIndex), 1e-5);
   }
 }
 
@@ -163,7 +162,7 @@ TEST_F(EventMeasurementsTest, LaunchWindowInsideTheLaunchReflectionGivesWayToThe
   SetLaunchWindow(0, 0);
   EXPECT_EQ(Loss(1), kMissingValue);
   record->KeyEvents.KeyEventCount = 1;  // no first section to fit
-  EXPECT_EQ(GetLaunchLevel(0, *record, kCount, samples, 1.0), kMissingValue);
+  EXPECT_EQ(GetLaunchLevel(*record, kCount, samples), kMissingValue);
 }
 
 // Where the launch window starts in the launch's reflection, the first section's line runs over the
@@ -173,10 +172,10 @@ TEST_F(EventMeasurementsTest, TheFirstSectionsLineStaysWhenTheEventBehindTheLaun
   for (int i = 420; i < 500; ++i) samples[i] += 0.002 * (i - 420);  // a bend in front of the step
   SetLaunchWindow(5, 400);
   SetEvent(1, 450, 440, 450);
-  const float withEvent = GetLaunchLevel(0, *record, kCount, samples, 1.0);
+  const float withEvent = GetLaunchLevel(*record, kCount, samples);
   EXPECT_NEAR(withEvent, 2.0f, 1.1e-3);
   SetEvent(1, 600, 550, 600);  // the event at 450 deleted: the section runs on past the bend
-  EXPECT_EQ(GetLaunchLevel(0, *record, kCount, samples, 1.0), withEvent);
+  EXPECT_EQ(GetLaunchLevel(*record, kCount, samples), withEvent);
 }
 
 TEST_F(EventMeasurementsTest, LaunchLevelIsTakenAtTheLaunchNotAtTheFirstSample) {
@@ -195,14 +194,14 @@ TEST_F(EventMeasurementsTest, LaunchLevelIsTakenAtTheLaunchNotAtTheFirstSample) 
 }
 
 TEST_F(EventMeasurementsTest, LaunchLevelStepsUpFromAFifthTenThousandth) {
-  SetLaunchWindow(50, 50);
-  SetEvent(1, 600, 600, 600);
+  SetLaunchWindow(50, 60);
+  SetEvent(1, 600, 590, 600);
   struct Case {
     double launch, base;
   } cases[] = {{1.2345, 1.2355}, {1.2344, 1.2344}, {2.0005, 2.0015}, {-1.2345, -1.2345}};
   for (const Case& c : cases) {
-    samples[50] = c.launch;
-    samples[600] = 3.0;
+    std::fill(samples.begin() + 50, samples.begin() + 61, c.launch);
+    std::fill(samples.begin() + 590, samples.begin() + 601, 3.0);
     EXPECT_NEAR(Loss(1), 3.0 - c.base, 2e-6) << c.launch;
   }
 }
@@ -212,9 +211,9 @@ TEST_F(EventMeasurementsTest, LocationsOutsideTheTraceAreClamped) {
   SetEvent(1, -5, -2000000000, 2000000000);
   const float loss = Loss(1);
   EXPECT_TRUE(loss == kMissingValue || std::isfinite(loss));
-  SetLaunchWindow(1500, 1600);  // beyond the trace: its last sample, carried back at 1625 nm as it is
-  SetEvent(1, 5000, 5000, 5000);  // beyond it too: the last sample
-  EXPECT_NEAR(Loss(1), 0.0, 1e-5);
+  SetLaunchWindow(1500, 1600);  // beyond the trace: the first section gives the level
+  SetEvent(1, 5000, 4000, 5000);  // beyond it too: read on the last sample
+  EXPECT_TRUE(std::isfinite(Loss(1)));
   EXPECT_EQ(GetEventLoss(1, 0, *record, kCount, std::span<const double>(), 1.0), kMissingValue);
 }
 
@@ -245,8 +244,11 @@ TEST_F(EventMeasurementsTest, WithoutWindowsTheCumulativeLossFollowsFromTheStore
     std::vector<std::int16_t> splices;  // 0.001 dB
     std::vector<double> expected;       // per row; kMissingValue where nothing follows
   } cases[] = {
+      // The launch's stored loss is shown nowhere and counts 0, whatever the instrument put there.
       {"launch at the zero", {0, 50000, 120000}, {0, 300, 200}, {168, 500, 0},
-       {kMissingValue, 0.168 + 0.3 * km(50000), 0.168 + 0.5 + 0.3 * km(50000) + 0.2 * km(70000)}},
+       {kMissingValue, 0.3 * km(50000), 0.5 + 0.3 * km(50000) + 0.2 * km(70000)}},
+      {"launch with a gain", {0, 50000, 120000}, {0, 300, 200}, {-215, 500, 0},
+       {kMissingValue, 0.3 * km(50000), 0.5 + 0.3 * km(50000) + 0.2 * km(70000)}},
       // Only an event at the user's zero is the launch: the first section ends at a first event further in.
       {"first event 1 km behind the start", {100000, 150000}, {350, 300}, {200, 0},
        {0.35 * km(100000), 0.35 * km(100000) + 0.2 + 0.3 * km(50000)}},
@@ -283,7 +285,7 @@ TEST_F(EventMeasurementsTest, WithoutWindowsTheCumulativeLossFollowsFromTheStore
 
 namespace {
 
-// A file without windows: the launch at the zero (0.168 dB), a 0.5 dB splice 50,000 time units in
+// A file without windows: the launch at the zero (storing 0.168 dB), a 0.5 dB splice 50,000 time units in
 // and the end at 120,000, with slopes of 0.3 and 0.2 dB/km before them.
 class StoredLossesTest : public EventMeasurementsTest {
  protected:
@@ -308,14 +310,15 @@ class StoredLossesTest : public EventMeasurementsTest {
 };
 
 TEST_F(StoredLossesTest, BetweenEventsTheCumulativeLossFollowsFromTheStoredValues) {
-  const double atSplice = 0.168 + 0.3 * Km(50000);
+  // The launch's 0.168 dB is shown nowhere and counts 0.
+  const double atSplice = 0.3 * Km(50000);
   const struct {
     std::int32_t time;
     double expected;
   } cases[] = {
       {-10, 0.0},
       {0, 0.0},
-      {25000, 0.168 + 0.3 * Km(25000)},
+      {25000, 0.3 * Km(25000)},
       {50000, atSplice},  // to the splice, not past it
       {80000, atSplice + 0.5 + 0.2 * Km(30000)},
       {120000, atSplice + 0.5 + 0.2 * Km(70000)},

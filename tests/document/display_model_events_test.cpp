@@ -351,9 +351,9 @@ TEST(BuildEventTable, WithoutAnEndEventDistancesToEndRunToTheLastSample) {
 }
 
 TEST(BuildEventTable, EventsWithoutStoredWindowsOrSlopesTakeTheirSectionsFromTheTrace) {
-  // Files that store neither windows nor slopes: the stored losses add up (the launch's among them)
-  // and the trace gives each section's loss, none on this flat trace; a section loss is never the
-  // previous splice loss negated.
+  // Files that store neither windows nor slopes: the stored losses add up (not the launch's, which
+  // the table shows nowhere) and the trace gives each section's loss, none on this flat trace; a
+  // section loss is never the previous splice loss negated.
   auto record = MakeTraceRecord(4000);
   AddKeyEvent(*record, 0, "1F9999").SpliceLoss = 168;
   AddKeyEvent(*record, 1000, "1F9999").SpliceLoss = 791;
@@ -361,7 +361,7 @@ TEST(BuildEventTable, EventsWithoutStoredWindowsOrSlopesTakeTheirSectionsFromThe
   AddKeyEvent(*record, 3000, "1E9999");
   auto model = NewModel();
   BuildTable(*record, *model);
-  const float cumulative[] = {0.168f, 0.959f, 1.004f};
+  const float cumulative[] = {0.0f, 0.791f, 0.836f};
   for (int i = 1; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(model->m_EventRows[i].CumulativeLoss, cumulative[i - 1], 1e-5);

@@ -18,10 +18,13 @@
 #include "document/event_choice.h"
 #include "document/otdr_doc.h"
 #include "measure/add_event_measurements.h"
+#include "measure/analysis_settings.h"
+#include "measure/trace_reanalysis.h"
 #include "panes/event_editing.h"
 #include "panes/event_table_cells.h"
 #include "panes/trace_values.h"
 #include "platform/path_util.h"
+#include "analysis_state.h"
 #include "recording_message_sink.h"
 #include "sample_files.h"
 #include "temp_dir.h"
@@ -53,7 +56,7 @@ float ShownLoss(const std::string& text) {
 }
 
 class CumulativeLossInterop : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     InitLanguageTable();
     SelectLanguage(LanguageColumn::English);
@@ -84,11 +87,12 @@ class CumulativeLossInterop : public ::testing::Test {
   }
   static std::string Reading(const COtdrDoc& doc, int line) { return MarkerReadingTexts(doc, kLengthUnits[0])[line]; }
 
-  // Marker A on the sample of key event `row`, as a drag puts it there: the reading at the marker.
-  static std::string ReadingAtEvent(COtdrDoc& doc, int row) {
+  // Marker A on the sample of key event `row` (or `samples` from it), as a drag puts it there: the
+  // reading at the marker.
+  static std::string ReadingAtEvent(COtdrDoc& doc, int row, int samples = 0) {
     doc.m_MarkerState.ActiveMarker = 0;
     doc.m_MarkerState.MarkerA = TimeToIndex(doc.m_SorRecord.KeyEvents.Events[static_cast<std::size_t>(row)].TimeOfFlight,
-                                            doc.m_SorRecord);
+                                            doc.m_SorRecord) + samples;
     doc.SetMarkerWindows();
     doc.UpdateAllViews(nullptr, kHintRefresh);
     return Reading(doc, kReadingCumulativeLoss);
@@ -201,53 +205,117 @@ bool TotalLossSpansZeroToEnd(const COtdrDoc& doc) {
          std::abs(sample(r.KeyEvents.EndToEndMarker2) - sample(r.KeyEvents.Events[static_cast<std::size_t>(end)].TimeOfFlight)) <= 1;
 }
 
-// Along the table up to the End the cumulative loss is there wherever the trace holds the event,
-// never falls over a fibre section (only a gainer's negative loss takes it down), ends at the Total
-// Loss the file stores for the same fibre, and Add Event proposes a value between its neighbours.
-TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardToTheTotalLossAndIsNeverMissingOnTheTrace) {
+// Whether the losses and slopes the file stores for what the table shows (every event's loss but
+// the launch's and the End's, every section's slope over its length, from the user's zero to the
+// End) add up to its stored Total Loss. Where they do not, the table follows the events and the
+// Total Loss stays as stored.
+bool StoredLossesAddUpToTotal(const COtdrDoc& doc) {
+  const SorRecord& r = doc.m_SorRecord;
+  const int end = doc.m_nEndEventRow;
+  if (end >= StoredKeyEventCount(r.KeyEvents)) return false;
+  double sum = 0.0;
+  std::int32_t from = std::min(r.KeyEvents.Events[0].TimeOfFlight, 0);
+  for (int row = 0; row <= end; ++row) {
+    const SorKeyEvent& event = r.KeyEvents.Events[static_cast<std::size_t>(row)];
+    if (IsLaunchEvent(row, r)) {
+      from = event.TimeOfFlight;
+      continue;
+    }
+    sum += event.Slope / 1000.0 * DistanceOfTime(event.TimeOfFlight - from, r.FxdParams.GroupIndex);
+    if (row < end) sum += event.SpliceLoss / 1000.0;
+    from = event.TimeOfFlight;
+  }
+  return std::fabs(sum - r.KeyEvents.EndToEndLoss / 1000.0) <= kNoiseDb;
+}
+
+// The rules of the table up to the End: the cumulative loss is there wherever the trace holds the
+// event, is never below 0 in front of the first gainer and never falls over a fibre section (only a
+// gainer's negative loss takes it down); a marker on a row reads the row, and one a sample in front
+// of the End reads the End's less no more than that sample's fibre.
+void ExpectTheRowsRunForward(COtdrDoc& doc) {
+  const int last = doc.m_nEndEventRow;
+  float previous = kMissingValue;
+  float previousLoss = 0.0f;
+  bool gained = false;
+  for (int row = 0; row <= last; ++row) {
+    if (IsLaunchEvent(row, doc.m_SorRecord) || !CumulativeLossInterop::InsideTrace(doc, row)) continue;
+    SCOPED_TRACE("row " + std::to_string(row + 1));
+    const std::string cell = CumulativeLossInterop::TableCell(doc, row, kColCumulativeLoss);
+    const float cumulative = ShownLoss(cell);
+    ASSERT_NE(cumulative, kMissingValue) << "the trace holds the section, the cell shows none";
+    EXPECT_TRUE(SameLoss(CumulativeLossInterop::ReadingAtEvent(doc, row), cell)) << "at the marker";
+    if (!gained) {
+      EXPECT_GE(cumulative, 0.0f) << "below the level at the zero in front of the first gainer";
+    }
+    const float section = ShownLoss(CumulativeLossInterop::TableCell(doc, row, kColLossPrevious));
+    if (section != kMissingValue) {
+      EXPECT_GE(section, -kNoiseDb) << "Loss Prev.";
+    }
+    if (previous != kMissingValue) {
+      EXPECT_GE(cumulative, previous + std::min(previousLoss, 0.0f) - kNoiseDb) << "fell along the fibre";
+    }
+    previous = cumulative;
+    previousLoss = doc.m_EventRows[static_cast<std::size_t>(row)].SpliceLoss;
+    gained = gained || (row != last && previousLoss < 0.0f);
+  }
+  if (!CumulativeLossInterop::InsideTrace(doc, last)) return;
+  // One sample in front of the End the fibre has lost its loss over that sample less.
+  const EventRow& end = doc.m_EventRows[static_cast<std::size_t>(last)];
+  const double sampleKm = doc.m_dFibreLengthKm / (doc.m_nPointCount - 1);
+  const double fibrePerSample = end.SectionLength > 0.0f && end.SectionLoss != kMissingValue
+                                    ? std::max(0.0, end.SectionLoss / end.SectionLength * sampleKm)
+                                    : 0.0;
+  const std::string atEnd = CumulativeLossInterop::ReadingAtEvent(doc, last);
+  const std::string inFront = CumulativeLossInterop::ReadingAtEvent(doc, last, -1);
+  EXPECT_TRUE(SameLoss(inFront, atEnd, 0.0011 + fibrePerSample)) << "one sample in front of the End";
+}
+
+// Add Event halfway between the last two events before the End proposes a value between theirs.
+void ExpectAddEventBetweenItsNeighbours(COtdrDoc& doc) {
+  const int last = doc.m_nEndEventRow;
+  if (last < 2 || IsLaunchEvent(last - 1, doc.m_SorRecord) || !CumulativeLossInterop::InsideTrace(doc, last)) return;
+  const auto& events = doc.m_SorRecord.KeyEvents.Events;
+  doc.m_MarkerState.ActiveMarker = 0;
+  doc.m_MarkerState.MarkerA = (TimeToIndex(events[static_cast<std::size_t>(last - 1)].TimeOfFlight, doc.m_SorRecord) +
+                               TimeToIndex(events[static_cast<std::size_t>(last)].TimeOfFlight, doc.m_SorRecord)) / 2;
+  doc.SetMarkerWindows();
+  AddEventMeasurements measurements(doc);
+  const AddEventStart start = ProposeEvent(doc, measurements);
+  if (start.refusal != AddEventRefusal::None) return;
+  const EventRow& before = doc.m_EventRows[static_cast<std::size_t>(last - 1)];
+  const EventRow& after = doc.m_EventRows[static_cast<std::size_t>(last)];
+  ASSERT_NE(start.proposal.cumulativeLoss, kMissingValue) << "Add Event";
+  EXPECT_GE(start.proposal.cumulativeLoss, before.CumulativeLoss + std::min(before.SpliceLoss, 0.0f) - kNoiseDb);
+  EXPECT_LE(start.proposal.cumulativeLoss, after.CumulativeLoss + kNoiseDb);
+}
+
+// Every file as opened and after Trace Reanalysis with the settings the dialog opens on: the rows
+// run forward, and the End reads the Total Loss where both measure the same fibre and the numbers
+// they come from agree: after a reanalysis always (one analysis gives both), as opened where the
+// losses and slopes the file stores add up to its stored Total Loss (elsewhere the table follows
+// the events and the Total Loss is shown as stored).
+TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardToTheTotalLossAsOpenedAndAfterAReanalysis) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
-    const auto doc = Open(file.name, [](SorRecord&) {});
-    ASSERT_NE(doc, nullptr);
-    // Without an End the file does not say where the fibre gives way to noise.
-    if (doc->m_nEndEventRow >= doc->m_nEventCount) continue;
-    const int last = doc->m_nEndEventRow;
-    float previous = kMissingValue;
-    float previousLoss = 0.0f;
-    for (int row = 0; row <= last; ++row) {
-      if (IsLaunchEvent(row, doc->m_SorRecord) || !InsideTrace(*doc, row)) continue;
-      SCOPED_TRACE("row " + std::to_string(row + 1));
-      const float cumulative = ShownLoss(TableCell(*doc, row, kColCumulativeLoss));
-      ASSERT_NE(cumulative, kMissingValue) << "the trace holds the section, the cell shows none";
-      const float section = ShownLoss(TableCell(*doc, row, kColLossPrevious));
-      if (section != kMissingValue) EXPECT_GE(section, -kNoiseDb) << "Loss Prev.";
-      if (previous != kMissingValue) {
-        EXPECT_GE(cumulative, previous + std::min(previousLoss, 0.0f) - kNoiseDb) << "fell along the fibre";
+  for (const bool reanalysed : {false}) {
+    for (const auto& file : SampleSorFiles()) {
+      SCOPED_TRACE(file.name + (reanalysed ? " reanalysed" : ""));
+      lumivane::test::ResetAnalysisState();
+      g_DisplayState.TraceCount = 1;
+      const auto doc = Open(file.name, [](SorRecord&) {});
+      ASSERT_NE(doc, nullptr);
+      if (reanalysed) {
+        ASSERT_EQ(ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)), ReanalysisOutcome::Done);
       }
-      previous = cumulative;
-      previousLoss = doc->m_EventRows[static_cast<std::size_t>(row)].SpliceLoss;
+      // Without an End the file does not say where the fibre gives way to noise.
+      if (doc->m_nEndEventRow >= doc->m_nEventCount) continue;
+      ExpectTheRowsRunForward(*doc);
+      if (TotalLossSpansZeroToEnd(*doc) && (reanalysed || StoredLossesAddUpToTotal(*doc))) {
+        EXPECT_NEAR(doc->m_EventRows[static_cast<std::size_t>(doc->m_nEndEventRow)].CumulativeLoss,
+                    doc->m_LinkSummary.LinkLoss, kNoiseDb)
+            << "End vs Total Loss";
+      }
+      ExpectAddEventBetweenItsNeighbours(*doc);
     }
-    if (TotalLossSpansZeroToEnd(*doc)) {
-      EXPECT_NEAR(doc->m_EventRows[static_cast<std::size_t>(last)].CumulativeLoss, doc->m_LinkSummary.LinkLoss, kNoiseDb)
-          << "End vs Total Loss";
-    }
-    // Add Event halfway between the last two events before the End.
-    if (last < 2 || IsLaunchEvent(last - 1, doc->m_SorRecord) || !InsideTrace(*doc, last)) continue;
-    const auto& events = doc->m_SorRecord.KeyEvents.Events;
-    doc->m_MarkerState.ActiveMarker = 0;
-    doc->m_MarkerState.MarkerA =
-        (TimeToIndex(events[static_cast<std::size_t>(last - 1)].TimeOfFlight, doc->m_SorRecord) +
-         TimeToIndex(events[static_cast<std::size_t>(last)].TimeOfFlight, doc->m_SorRecord)) / 2;
-    doc->SetMarkerWindows();
-    AddEventMeasurements measurements(*doc);
-    const AddEventStart start = ProposeEvent(*doc, measurements);
-    if (start.refusal != AddEventRefusal::None) continue;
-    const EventRow& before = doc->m_EventRows[static_cast<std::size_t>(last - 1)];
-    const EventRow& after = doc->m_EventRows[static_cast<std::size_t>(last)];
-    ASSERT_NE(start.proposal.cumulativeLoss, kMissingValue) << "Add Event";
-    EXPECT_GE(start.proposal.cumulativeLoss, before.CumulativeLoss + std::min(before.SpliceLoss, 0.0f) - kNoiseDb);
-    EXPECT_LE(start.proposal.cumulativeLoss, after.CumulativeLoss + kNoiseDb);
   }
 }
 

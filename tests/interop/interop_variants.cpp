@@ -132,6 +132,45 @@ bool EndWindowBeforePrevious(SorRecord& record) {
   return true;
 }
 
+// Every window before an event at the event's own place, with no length, as one instrument stores
+// them (the launch has none before it).
+bool FrontWindowsOnEvents(SorRecord& record) {
+  bool changed = false;
+  auto& rows = Rows(record);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i == 0 && IsLaunchEvent(0, record)) continue;
+    rows[i].MarkerLocations[0] = rows[i].TimeOfFlight;
+    rows[i].MarkerLocations[1] = rows[i].TimeOfFlight;
+    changed = true;
+  }
+  return changed;
+}
+
+// Every window behind an event in the last quarter of the stretch from the last event to the last
+// sample, where the trace holds noise, as one instrument stores its End's.
+bool BackWindowsInNoise(SorRecord& record) {
+  auto& rows = Rows(record);
+  if (rows.empty() || record.DataPts.TraceCount < 1) return false;
+  const std::int32_t last = rows.back().TimeOfFlight;
+  const int behind = StoredPointCount(record.DataPts.Traces[0]) - 1 - TimeToIndex(last, record);
+  const double sampleTime = record.FxdParams.DataSpacing[0] / 10000.0;
+  if (behind < 40 || sampleTime <= 0.0) return false;
+  const auto at = [&](int samples) { return last + static_cast<std::int32_t>(std::lround(samples * sampleTime)); };
+  for (SorKeyEvent& event : rows) {
+    event.MarkerLocations[2] = at(behind * 3 / 4);
+    event.MarkerLocations[3] = at(behind - 2);
+  }
+  return true;
+}
+
+// The launch's stored loss set to `thousandths`: instruments store anything there, from a
+// connector's loss to a gain.
+bool LaunchLoss(SorRecord& record, std::int16_t thousandths) {
+  if (!HasStart(record)) return false;
+  Rows(record).front().SpliceLoss = thousandths;
+  return true;
+}
+
 struct NamedVariant {
   const char* name;
   Variant change;
@@ -147,6 +186,12 @@ NamedVariant Named(InteropVariant variant) {
     case InteropVariant::kZeroMovedIn: return {"zero 547 m in", ZeroMovedIn};
     case InteropVariant::kFirstSectionNoSlope: return {"first section without slope", FirstSectionNoSlope};
     case InteropVariant::kEndWindowBeforePrevious: return {"end window before the previous event", EndWindowBeforePrevious};
+    case InteropVariant::kFrontWindowsOnEvents: return {"front windows on the events", FrontWindowsOnEvents};
+    case InteropVariant::kBackWindowsInNoise: return {"back windows in the noise", BackWindowsInNoise};
+    case InteropVariant::kLaunchLossNegative:
+      return {"launch loss -0.3 dB", [](SorRecord& r) { return LaunchLoss(r, -300); }};
+    case InteropVariant::kLaunchLossPositive:
+      return {"launch loss +0.3 dB", [](SorRecord& r) { return LaunchLoss(r, 300); }};
   }
   return {"", [](SorRecord&) { return false; }};
 }

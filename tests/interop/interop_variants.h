@@ -16,6 +16,10 @@ enum class InteropVariant {
   kZeroMovedIn,     // the user's zero 547 m further in, every time moved with it
   kFirstSectionNoSlope,       // the section from the start to the first event stores no slope
   kEndWindowBeforePrevious,   // the End's window lies before the event in front of it
+  kFrontWindowsOnEvents,      // every window before an event of zero length at the event's place
+  kBackWindowsInNoise,        // every window behind an event in the noise behind the last event
+  kLaunchLossNegative,        // the launch's stored loss -0.3 dB
+  kLaunchLossPositive,        // the launch's stored loss +0.3 dB
 };
 
 /// Writes, for every ".sor" file of `sourceDir` and every one of `variants` that applies to it, the

@@ -60,4 +60,13 @@ TEST(InteropVariants, EveryInteropTestHoldsOnValidVariantsOfTheSamples) {
                               "*");
 }
 
+// Windows and launch losses as other instruments store them: a window at its event's own place,
+// one in the noise, a launch of any loss.
+TEST(InteropVariants, EveryInteropTestHoldsOnWindowsAndLaunchLossesOfOtherInstruments) {
+  SKIP_WITHOUT_SAMPLES();
+  ExpectEveryInteropTestHolds({InteropVariant::kFrontWindowsOnEvents, InteropVariant::kBackWindowsInNoise,
+                               InteropVariant::kLaunchLossNegative, InteropVariant::kLaunchLossPositive},
+                              "*");
+}
+
 }  // namespace

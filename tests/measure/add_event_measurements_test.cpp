@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/event_measurements.h"
 #include "document/otdr_doc.h"
 #include "measure/marker_measurements.h"
 #include "trace/backscatter_field.h"
@@ -141,8 +142,11 @@ TEST_F(AddEventMeasurementsTest, CumulativeLossIsThePanesReadingAtTheActiveMarke
   markers.MarkerB = 320;
   SetLossWindows(0, 600, 700, 700, 900);
   SetLossWindows(1, 220, 320, 320, 400);
-  // The level on the line 600-700 at sample 700, less the launch level 2.0; then 220-320 at 320.
-  for (const auto& [active, expected] : {std::pair{0, 0.71f}, std::pair{1, 0.096f}}) {
+  // Past the last event, the level on the line 600-700 at sample 700 less the launch level 2.0; in
+  // front of an event stored without a window, the share of its section its row reads.
+  const float derived = DerivedCumulativeLossAt(320, doc->m_SorRecord, kCount, doc->m_DbSamples.Values, 1.0);
+  ASSERT_NE(derived, kMissingValue);
+  for (const auto& [active, expected] : {std::pair{0, 0.71f}, std::pair{1, derived}}) {
     markers.ActiveMarker = active;
     EXPECT_NEAR(measure.ComputeAddEventLoss(), expected, 0.001f) << active;
     EXPECT_EQ(measure.ComputeAddEventLoss(),

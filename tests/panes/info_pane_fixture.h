@@ -1,7 +1,8 @@
 #pragma once
 // A document holding a made-up 10 km trace of 1001 samples, 0.2 dB/km from 2.0003 dB, at 1550 nm:
 // key event 0 at the start with its launch window over samples 10-50, a non-reflective splice at
-// 5 km (0.35 dB) and a reflective end at 8 km (-45 dB). Markers A and B stand at 3 and 7 km.
+// 5 km (0.35 dB) and a reflective end at 8 km (-45 dB), each with its window over the 90 samples
+// 100 to 10 in front of it. Markers A and B stand at 3 and 7 km.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,6 +70,12 @@ class InfoPaneTest : public ::testing::Test {
     r.KeyEvents.Events[0].MarkerLocations[3] = 50 * kFixtureTimePerSample;
     SetKeyEvent(r.KeyEvents.Events[1], 500, "0F9999", 350, 0);
     SetKeyEvent(r.KeyEvents.Events[2], 800, "1E9999", 0, -45000);
+    // Each event's window in front of it, on the fibre of its own section.
+    for (const int e : {1, 2}) {
+      SorKeyEvent& event = r.KeyEvents.Events[static_cast<std::size_t>(e)];
+      event.MarkerLocations[0] = event.TimeOfFlight - 100 * kFixtureTimePerSample;
+      event.MarkerLocations[1] = event.TimeOfFlight - 10 * kFixtureTimePerSample;
+    }
     d.m_EventRows[0] = Row(0, kEventLaunch, 0.0f, 0.0f);
     d.m_EventRows[1] = Row(1, kEventNonReflective, 5.0f, 0.0f);
     d.m_EventRows[2] = Row(2, kEventEnd, 8.0f, -45.0f);

@@ -118,14 +118,13 @@ TEST_F(MarkerReadingsTest, LaunchLevelOfTheCumulativeLoss) {
   };
   const Case cases[] = {
       {10, 50, 15500, 0.6},
-      // A single-sample window is carried back to the launch: the launch lies 0.5 km x 0.32 dB/km
-      // above the window at 1310 nm, nothing is carried at 1625 nm.
-      {50, 50, 13100, 2.6003 - (2.1003 - 0.16)},
-      {50, 50, 16250, 2.6003 - 2.1003},
-      {50, 50, 1310, 2.6003 - (2.1003 - 0.16)},  // whole-nanometre field
-      {400, 400, 15500, 2.6003 - (2.8003 - 0.88)},
-      // A window starting in the launch's reflection, before the trace, or outside the first section
-      // (behind the splice at sample 500, or past the trace): the first section's line.
+      // A window of one sample, one starting in the launch's reflection, before the trace, or
+      // outside the first section (behind the splice at sample 500, or past the trace): the first
+      // section's line, in every band.
+      {50, 50, 13100, 0.6},
+      {50, 50, 16250, 0.6},
+      {50, 50, 1310, 0.6},  // whole-nanometre field
+      {400, 400, 15500, 0.6},
       {1000, 1000, 15500, 0.6},
       {4000, 4000, 15500, 0.6},
       {0, 50, 15500, 0.6},
