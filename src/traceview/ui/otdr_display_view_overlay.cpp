@@ -48,8 +48,10 @@ void COtdrDisplayView::OnSelectTrace(int k) {
 }
 
 ViewCommandUi COtdrDisplayView::OnUpdateSelectTrace(int k) {
-  if (g_DisplayState.SingleTraceMode != 0) return {false, false};
   if (!m_Doc.HasTrace() || g_DisplayState.TraceCount < k) return {false, false};
+  // After File Open the list holds the opened trace alone: its button shows it, greyed, since
+  // there is no other to switch to.
+  if (g_DisplayState.SingleTraceMode != 0) return {false, k == CurrentTraceButton()};
   DrawTraceLegend(k - 1);
   return {true, k == CurrentTraceButton()};
 }

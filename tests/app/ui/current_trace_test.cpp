@@ -208,7 +208,7 @@ Shown Showing(std::vector<std::string> list, std::string current, int pressed) {
 
 // The first steps of most trials: two traces, the first one made current again.
 const std::vector<Checked> kTwoThenFirst = {
-    {Open(kM200), Showing({kM200}, kM200, 0)},
+    {Open(kM200), Showing({kM200}, kM200, 1)},
     {Add(kDemo), Showing({kM200, kDemo}, kDemo, 2)},
     {Button(1), Showing({kDemo, kM200}, kM200, 1)},
 };
@@ -221,19 +221,19 @@ std::vector<Checked> TwoThenFirstAnd(std::vector<Checked> more) {
 
 const std::vector<Trial> kTrials = {
     {"AfterAFileOpenAndAnAdd",
-     TwoThenFirstAnd({{Open(kExample2), Showing({kExample2}, kExample2, 0)},
+     TwoThenFirstAnd({{Open(kExample2), Showing({kExample2}, kExample2, 1)},
                       {Add(kLowDr), Showing({kExample2, kLowDr}, kLowDr, 2)}}),
      Showing({kExample2}, kExample2, 1)},
     {"AfterTrace2", TwoThenFirstAnd({{Button(2), Showing({kM200, kDemo}, kDemo, 2)}}), Showing({kM200}, kM200, 1)},
-    {"AfterAFileOpen", TwoThenFirstAnd({{Open(kExample2), Showing({kExample2}, kExample2, 0)}}), Showing({}, "", 0)},
+    {"AfterAFileOpen", TwoThenFirstAnd({{Open(kExample2), Showing({kExample2}, kExample2, 1)}}), Showing({}, "", 0)},
     {"AfterTrace1OnANewList",
-     TwoThenFirstAnd({{Open(kExample2), Showing({kExample2}, kExample2, 0)},
+     TwoThenFirstAnd({{Open(kExample2), Showing({kExample2}, kExample2, 1)},
                       {Add(kLowDr), Showing({kExample2, kLowDr}, kLowDr, 2)},
                       {Button(1), Showing({kLowDr, kExample2}, kExample2, 1)}}),
      Showing({kLowDr}, kLowDr, 1)},
     // The link map marks the list as out of order without exchanging anything.
     {"AfterTheLinkMap",
-     {{Open(kM200), Showing({kM200}, kM200, 0)},
+     {{Open(kM200), Showing({kM200}, kM200, 1)},
       {Add(kDemo), Showing({kM200, kDemo}, kDemo, 2)},
       {Add(kLowDr), Showing({kM200, kDemo, kLowDr}, kLowDr, 3)},
       {Button(1), Showing({kLowDr, kDemo, kM200}, kM200, 1)},
@@ -248,6 +248,35 @@ std::vector<Case> AllCases() {
     for (const Trial& trial : kTrials) cases.push_back({trial, source});
   }
   return cases;
+}
+
+// Started with a file, a trace added, then File Open: the list holds the opened trace alone and its
+// button, Trace 1, shows it, as after the start and after the add the current trace's button does.
+TEST(CurrentTraceButton, IsPressedAfterAStartAnAddAndAFileOpen) {
+  lumivane::test::AppTestEnv env;
+  for (const char* name : {kM200, kDemo, kExample2}) env.WriteTrace(name);
+  COtdrApp* app = env.Start({env.dir().Path(kM200)});
+  ASSERT_NE(app, nullptr);
+  std::string chosen;
+  app->SetFileChooser([&](FileChoice) { return std::optional<std::string>(env.dir().Path(chosen)); });
+  const auto pressed = [app] {
+    Settle();
+    app->Commands().UpdatePass();
+    std::vector<int> buttons;
+    for (int k = 1; k <= 4; ++k) {
+      if (app->Commands().Action(CmdTrace1 + k - 1)->isChecked()) buttons.push_back(k);
+    }
+    return buttons;
+  };
+  EXPECT_EQ(pressed(), std::vector<int>{1}) << "after the start";
+  chosen = kDemo;
+  ASSERT_TRUE(app->Commands().Execute(CmdAddTrace));
+  EXPECT_EQ(pressed(), std::vector<int>{2}) << "after Add trace";
+  chosen = kExample2;
+  ASSERT_TRUE(app->Commands().Execute(CmdFileOpen));
+  EXPECT_EQ(pressed(), std::vector<int>{1}) << "after File Open";
+  ASSERT_EQ(app->m_TraceList.size(), 1u);
+  EXPECT_EQ(lumivane::FileNameOf(app->m_TraceList.front()->m_strPath), kExample2);
 }
 
 INSTANTIATE_TEST_SUITE_P(CurrentTrace, CurrentTraceTest, ::testing::ValuesIn(AllCases()),
