@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "analysis/analysis_terms.h"
 #include "analysis/launch_level.h"
@@ -39,17 +40,24 @@ constexpr int kLaunchReflectionSamples = 10;
 // the first section's line.
 constexpr int kLaunchWindowReach = 4 * kLaunchReflectionSamples;
 
+// The samples whose line gives the level at the start; none (-1) where no line does.
+struct LaunchFit {
+  int from = -1;
+  int to = -1;
+  bool firstSection = false;         // the first section's line, not the launch's window
+  bool carriedOverFirstEvent = false;  // the line behind a first event inside the launch's dead zone
+};
+
 // The backscatter of the first section, from the start to the first event behind it (`nextRow`),
 // fitted over the middle half of the section (clear of both events' reflections) and carried back to
 // the start. A launch window that lies in the section bounds it at its own end, so that the level
 // stays where it was when the event behind it is deleted.
-float FirstSectionLevelAt(int start, int nextRow, int windowEnd, const SorRecord& record, int count,
-                          std::span<const double> samples) {
-  if (StoredKeyEventCount(record.KeyEvents) <= nextRow) return kMissingValue;
+LaunchFit FirstSectionFit(int start, int nextRow, int windowEnd, const SorRecord& record, int count) {
+  if (StoredKeyEventCount(record.KeyEvents) <= nextRow) return {};
   int next = IndexOfStoredTime(record.KeyEvents.Events[static_cast<std::size_t>(nextRow)].TimeOfFlight, record, count);
   if (LaunchWindowInFirstSection(record, count) && windowEnd - start > kLaunchWindowReach) next = std::min(next, windowEnd);
   const int quarter = (next - start) / 4;
-  return LeastSquaresValueAt(start + quarter, next - quarter, start, count, samples);
+  return {start + quarter, next - quarter, true, false};
 }
 
 // The level at the start where the first event stands inside the launch's dead zone, so that no
@@ -76,25 +84,33 @@ float LevelCarriedOverFirstEvent(const SorRecord& record, int count, std::span<c
   return static_cast<float>(behind - first.SpliceLoss / 1000.0 - BandDefaultAttenuation(TraceBandNm(record)) * sectionKm);
 }
 
-// The level of the backscatter at the start, from the launch's window after it. Where the first
-// stored event stands behind the user's zero, the fibre before it starts at the zero and that event's
-// window before it is the launch's. A window starting inside the launch's reflection, as in files
-// that store no windows, or one without length says nothing of the backscatter; the first section
-// does.
-float LaunchLevel(const SorRecord& record, int count, std::span<const double> samples) {
+// Where the level of the backscatter at the start is read: the launch's window after it. Where the
+// first stored event stands behind the user's zero, the fibre before it starts at the zero and that
+// event's window before it is the launch's. A window starting inside the launch's reflection, as in
+// files that store no windows, one without length and one whose line is no fibre's say nothing of
+// the backscatter; the first section does.
+LaunchFit LaunchLevelFit(const SorRecord& record, int count, std::span<const double> samples) {
   const SorKeyEvent& first = KeyEventRow(record.KeyEvents, 0);
   const bool launchStored = IsLaunchEvent(0, record);
   const int start = StartSampleIndex(record, count);
   const int s = IndexOfStoredTime(first.MarkerLocations[launchStored ? 2 : 0], record, count);
   const int e = IndexOfStoredTime(first.MarkerLocations[launchStored ? 3 : 1], record, count);
-  if (s - start <= kLaunchReflectionSamples || s >= e || !LaunchWindowInFirstSection(record, count)) {
-    const bool firstInDeadZone =
-        launchStored && StoredKeyEventCount(record.KeyEvents) > 1 &&
-        IndexOfStoredTime(KeyEventRow(record.KeyEvents, 1).TimeOfFlight, record, count) - start <= DeadZoneSamplesAfter(record);
-    if (firstInDeadZone) return LevelCarriedOverFirstEvent(record, count, samples);
-    return FirstSectionLevelAt(start, launchStored ? 1 : 0, e, record, count, samples);
+  if (s - start > kLaunchReflectionSamples && LaunchWindowInFirstSection(record, count) &&
+      LineOnFibre(s, e, record, count, samples)) {
+    return {s, e, false, false};
   }
-  return LeastSquaresValueAt(s, e, start, count, samples);
+  const bool firstInDeadZone =
+      launchStored && StoredKeyEventCount(record.KeyEvents) > 1 &&
+      IndexOfStoredTime(KeyEventRow(record.KeyEvents, 1).TimeOfFlight, record, count) - start <= DeadZoneSamplesAfter(record);
+  if (firstInDeadZone) return {-1, -1, false, true};
+  return FirstSectionFit(start, launchStored ? 1 : 0, e, record, count);
+}
+
+float LaunchLevel(const SorRecord& record, int count, std::span<const double> samples) {
+  const LaunchFit fit = LaunchLevelFit(record, count, samples);
+  if (fit.carriedOverFirstEvent) return LevelCarriedOverFirstEvent(record, count, samples);
+  if (fit.from < 0) return kMissingValue;
+  return LeastSquaresValueAt(fit.from, fit.to, StartSampleIndex(record, count), count, samples);
 }
 
 // The time of the file's end event; none when the file stores no end.
@@ -185,7 +201,7 @@ Readings EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, i
     if (IsLaunchEvent(row, record) || IsBehindEnd(row, record)) continue;
     float& loss = losses[static_cast<std::size_t>(row)];
     const float before = row == 0 ? 0.0f : LossPastEvent(row - 1, losses[static_cast<std::size_t>(row - 1)], record);
-    if (MeasuredOnTrace(row, record, count)) {
+    if (MeasuredOnTrace(row, record, count, samples)) {
       const SorKeyEvent& event = record.KeyEvents.Events[static_cast<std::size_t>(row)];
       loss = MeasuredLossAt(IndexOfStoredTime(event.TimeOfFlight, record, count),
                             TimeToIndex(event.MarkerLocations[0], record), TimeToIndex(event.MarkerLocations[1], record),
@@ -279,6 +295,15 @@ float GetEventReflectance(int markerSet, const MarkerState& markers, int count, 
                                                                               : kMissingValue;
 }
 
+std::optional<std::pair<int, int>> FirstSectionLineSpan(const SorRecord& record, int pointCount,
+                                                        std::span<const double> samples) {
+  const int count = UsableCount(pointCount, samples);
+  if (count == 0 || StoredKeyEventCount(record.KeyEvents) == 0) return std::nullopt;
+  const LaunchFit fit = LaunchLevelFit(record, count, samples);
+  if (!fit.firstSection || fit.from < 0) return std::nullopt;
+  return std::pair{fit.from, fit.to};
+}
+
 float GetLaunchLevel(const SorRecord& record, int pointCount, std::span<const double> samples) {
   const int count = UsableCount(pointCount, samples);
   if (count == 0) return kMissingValue;
@@ -326,7 +351,7 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
          IndexOfStoredTime(record.KeyEvents.Events[static_cast<std::size_t>(next)].TimeOfFlight, record, count) < at) {
     ++next;
   }
-  const bool derived = next < stored ? !MeasuredOnTrace(next, record, count) : !MeasuresFromTrace(record);
+  const bool derived = next < stored ? !MeasuredOnTrace(next, record, count, samples) : !MeasuresFromTrace(record);
   float loss = kMissingValue;
   if (derived) {
     // A section whose far event follows from the stored losses and slopes shares its loss out along
@@ -346,8 +371,8 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
   return beforeGain && !Missing(loss) ? std::max(loss, 0.0f) : loss;
 }
 
-bool MeasuredOnTrace(int row, const SorRecord& record, int pointCount) {
-  return MeasuresFromTrace(record) && WindowInOwnSection(row, record, pointCount);
+bool MeasuredOnTrace(int row, const SorRecord& record, int pointCount, std::span<const double> samples) {
+  return MeasuresFromTrace(record) && WindowReadsFibre(row, record, UsableCount(pointCount, samples), samples);
 }
 
 // The readings take distances from the stored times, not from the trace's length.

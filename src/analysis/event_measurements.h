@@ -4,7 +4,9 @@
 // the dB samples of the display model (larger values = weaker signal) and report a missing value
 // as kMissingValue.
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "sor/sor_record.h"
@@ -26,6 +28,11 @@ float GetEventReflectance(int markerSet, const MarkerState& markers, int count, 
 /// The backscatter level at the launch (key event 0) that cumulative losses count from, as stored
 /// results round it; kMissingValue when the trace gives none.
 float GetLaunchLevel(const SorRecord& record, int pointCount, std::span<const double> samples);
+
+/// The samples the line of the first section is fitted on where it gives the launch level (no
+/// launch window is read); none where a window gives it or the trace gives none.
+std::optional<std::pair<int, int>> FirstSectionLineSpan(const SorRecord& record, int pointCount,
+                                                        std::span<const double> samples);
 
 /// The level before an event at sample `x`: the line through its window at `x`, or the window's one
 /// sample when it starts and ends there; kMissingValue when the window has no line.
@@ -84,8 +91,8 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
                        std::span<const double> samples, double fibreLengthKm);
 
 /// Whether key event `row`'s reading is measured on the trace: the file gives the launch a window
-/// and the event a window in its own section.
-bool MeasuredOnTrace(int row, const SorRecord& record, int pointCount);
+/// and the event a window in its own section, on fibre.
+bool MeasuredOnTrace(int row, const SorRecord& record, int pointCount, std::span<const double> samples);
 
 /// Cumulative loss to key event `row`: the line through its stored window before it, at the event,
 /// less the launch level where MeasuredOnTrace, else DerivedCumulativeLoss; never below 0 in front

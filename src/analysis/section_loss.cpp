@@ -28,6 +28,8 @@ constexpr double kOffLineDb = 2.0;
 constexpr float kNotBackscatter = -kMissingValue;
 // A fitted attenuation beyond this multiple of the band's typical one is no backscatter.
 constexpr double kHighestAttenuationFactor = 3.0;
+// The data spacing counts 100 ps per this many samples.
+constexpr std::int32_t kSpacingPerSample = 10000;
 
 // The time where the section before key event `row` starts: the previous event, or the start (the
 // user's zero, or a launch before it).
@@ -114,6 +116,25 @@ bool WindowInOwnSection(int row, const SorRecord& record, int count) {
   return stored && TimeToIndex(event.MarkerLocations[1], record) > from + DeadZoneSamplesAfter(record) &&
          WindowWithin(event.MarkerLocations[0], event.MarkerLocations[1], from, TimeToIndex(event.TimeOfFlight, record),
                       record);
+}
+
+bool LineOnFibre(int a, int b, const SorRecord& record, int count, std::span<const double> samples) {
+  const std::int64_t time = static_cast<std::int64_t>(b) - a;
+  const std::int64_t span = time * (record.FxdParams.DataSpacing[0] / kSpacingPerSample);
+  if (time <= 0 || span <= 0 || span > INT32_MAX) return false;
+  const double lengthKm = DistanceOfTime(static_cast<std::int32_t>(span), record.FxdParams.GroupIndex);
+  const float atA = LeastSquaresValueAt(a, b, a, count, samples);
+  const float atB = LeastSquaresValueAt(a, b, b, count, samples);
+  if (!(lengthKm > 0.0) || atA == kMissingValue || atB == kMissingValue) return false;
+  const double attenuation = (atB - atA) / lengthKm;
+  return attenuation >= 0.0 && attenuation <= kHighestAttenuationFactor * BandDefaultAttenuation(TraceBandNm(record));
+}
+
+bool WindowReadsFibre(int row, const SorRecord& record, int count, std::span<const double> samples) {
+  if (!WindowInOwnSection(row, record, count)) return false;
+  const SorKeyEvent& event = record.KeyEvents.Events[static_cast<std::size_t>(row)];
+  return LineOnFibre(TimeToIndex(event.MarkerLocations[0], record), TimeToIndex(event.MarkerLocations[1], record), record,
+                     count, samples);
 }
 
 bool LaunchWindowInFirstSection(const SorRecord& record, int count) {

@@ -11,6 +11,15 @@
 /// event, which holds no backscatter, nor one without length. A window with both edges at 0 is none.
 bool WindowInOwnSection(int row, const SorRecord& record, int count);
 
+/// Whether the line through samples `a` .. `b` runs as fibre does: it loses, and no faster than three
+/// times the band's typical attenuation. A line that gains or falls faster lies on an event's rise,
+/// a reflection's tail or in the noise, and reads no level of the fibre.
+bool LineOnFibre(int a, int b, const SorRecord& record, int count, std::span<const double> samples);
+
+/// Whether key event `row`'s stored window before it is a reading: it lies in its own section
+/// (WindowInOwnSection) and on fibre (LineOnFibre).
+bool WindowReadsFibre(int row, const SorRecord& record, int count, std::span<const double> samples);
+
 /// Samples behind an event that its reflection and the receiver's recovery hide: two pulse lengths,
 /// and never fewer than 10.
 int DeadZoneSamplesAfter(const SorRecord& record);

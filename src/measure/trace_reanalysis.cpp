@@ -177,9 +177,14 @@ void WriteKeyEvent(COtdrDoc& doc, const AnalysisEvent& e, int i, std::span<const
   }
 }
 
-void WriteLinkSummary(COtdrDoc& doc, const AnalysisParams& p, bool hasEnd) {
-  // Save writes this field and reopening reads the link loss from it.
-  doc.m_SorRecord.KeyEvents.EndToEndLoss = hasEnd ? p.endLossResult : 0;
+// The link's loss is what its End reads in the table the reanalysis left, so that Total Loss and the
+// End's cumulative loss come from one reading of one analysis (the engine's own total takes its
+// levels by rules of its own).
+void WriteLinkSummary(COtdrDoc& doc) {
+  const bool hasEnd = doc.m_nEndEventRow >= 0 && doc.m_nEndEventRow < doc.m_nEventCount;
+  const float endLoss = hasEnd ? doc.m_EventRows[static_cast<std::size_t>(doc.m_nEndEventRow)].CumulativeLoss : kMissingValue;
+  // Save writes this field and reopening reads the link loss from it; 0 is "not measured".
+  doc.m_SorRecord.KeyEvents.EndToEndLoss = endLoss == kMissingValue ? 0 : lumivane::RoundToInt32(Thousandths(endLoss));
   // The totals are read back from the key events as written, as opening the saved file reads them:
   // a link the trace does not reach, or a loss of 0 (not measured), shows as it will after a save.
   BuildLinkSummary(kSorFileKind, doc.m_SorRecord, doc.m_LinkSummary, doc.m_nPointCount, doc.m_dFibreLengthKm,
@@ -227,11 +232,11 @@ ReanalysisOutcome ReanalyzeDocument(COtdrDoc& doc, const AnalysisSettings& setti
 
   g_DisplayState.TableRedrawRequest = 1;
   g_DisplayState.LinkOrlDirty = 1;
-  WriteLinkSummary(doc, p, doc.m_nEndEventRow != kNoEndEventRow);
   // The rows are read back from the key events as written, as opening the saved file reads them:
   // a save followed by an open shows the table the reanalysis showed.
   BuildEventTable(kSorFileKind, record, doc.m_EventRows, doc.m_nEventCount, doc.m_nEndEventRow, doc.m_nPointCount,
                   doc.m_DbSamples, doc.m_dFibreLengthKm, record.UserName.DistanceCorrection);
+  WriteLinkSummary(doc);
 
   doc.UpdateAllViews(nullptr, kHintRefresh);
   doc.SetModifiedFlag(true);

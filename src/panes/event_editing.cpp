@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "analysis/event_measurements.h"
 #include "document/display_model_events.h"
@@ -71,7 +73,7 @@ float EventLoss(const COtdrDoc& doc, int row) {
 void KeepCumulativeLoss(COtdrDoc& doc, int row, float kept) {
   SorRecord& record = doc.m_SorRecord;
   if (row < 0 || row >= StoredKeyEventCount(record.KeyEvents) || IsLaunchEvent(row, record) ||
-      IsBehindEnd(row, record) || MeasuredOnTrace(row, record, doc.m_nPointCount)) {
+      IsBehindEnd(row, record) || MeasuredOnTrace(row, record, doc.m_nPointCount, doc.m_DbSamples.Values)) {
     return;
   }
   const float before =
@@ -117,16 +119,26 @@ bool DeleteEvent(COtdrDoc& doc, int r) {
   if (r < 0 || r >= count) return false;
   const bool linkChanged = r == 0 || r == doc.m_nEndEventRow;
   const float followingLoss = EventLoss(doc, r + 1);
-  const bool followingWindowRead = MeasuredOnTrace(r + 1, doc.m_SorRecord, doc.m_nPointCount);
+  const bool followingWindowRead = MeasuredOnTrace(r + 1, doc.m_SorRecord, doc.m_nPointCount, doc.m_DbSamples.Values);
+  // Where no launch window gives the level at the start, the first section's line does; deleting the
+  // event that ends that section would lengthen it and move every reading taken on the trace. The
+  // launch keeps the stretch the line was fitted on as its window instead.
+  const bool firstBehindLaunch = r == 1 && IsLaunchEvent(0, doc.m_SorRecord) && MeasuresFromTrace(doc.m_SorRecord);
+  const std::optional<std::pair<int, int>> firstSectionLine =
+      firstBehindLaunch ? FirstSectionLineSpan(doc.m_SorRecord, doc.m_nPointCount, doc.m_DbSamples.Values) : std::nullopt;
   for (int i = r; i < count - 1; ++i) {
     keys.Events[i] = keys.Events[i + 1];
     --keys.Events[i].EventNumber;
   }
   keys.Events.resize(static_cast<std::size_t>(count - 1));
   keys.KeyEventCount = static_cast<std::int16_t>(count - 1);
+  if (firstSectionLine) {
+    keys.Events[0].MarkerLocations[2] = IndexToTime(firstSectionLine->first, doc.m_SorRecord);
+    keys.Events[0].MarkerLocations[3] = IndexToTime(firstSectionLine->second, doc.m_SorRecord);
+  }
   // A window the following event stored over fibre outside its section (the deleted event's, or
   // further back) now lies in the merged section, yet still measures other fibre: it stays unread.
-  if (!followingWindowRead && MeasuredOnTrace(r, doc.m_SorRecord, doc.m_nPointCount)) {
+  if (!followingWindowRead && MeasuredOnTrace(r, doc.m_SorRecord, doc.m_nPointCount, doc.m_DbSamples.Values)) {
     keys.Events[static_cast<std::size_t>(r)].MarkerLocations[0] = 0;
     keys.Events[static_cast<std::size_t>(r)].MarkerLocations[1] = 0;
   }

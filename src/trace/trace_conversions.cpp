@@ -164,6 +164,15 @@ std::int32_t TimeToIndex(std::int32_t timeOfFlight, const SorRecord& record) {
   return IndexOfTime(TimeFromFirstSample(timeOfFlight, record), record.FxdParams.DataSpacing[0]);
 }
 
+std::int32_t IndexToTime(std::int32_t index, const SorRecord& record) {
+  const std::int64_t fromFirstSample =
+      static_cast<std::int64_t>(index) * (record.FxdParams.DataSpacing[0] / kDataSpacingDivisor);
+  return lumivane::SaturatedDifference(
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(fromFirstSample, std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max())),
+      UserZeroShift(record));
+}
+
 float TimeToDistance(std::int32_t timeOfFlight, const SorRecord& record) {
   return DistanceOfTime(timeOfFlight, record.FxdParams.GroupIndex);
 }

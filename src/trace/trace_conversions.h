@@ -77,6 +77,9 @@ std::int32_t TimeFromFirstSample(std::int32_t fileTime, const SorRecord& record)
 /// Sample index of a time of the file on `record` (first pulse width's spacing); not clamped.
 std::int32_t TimeToIndex(std::int32_t timeOfFlight, const SorRecord& record);
 
+/// The time of the file of sample `index` on `record`: TimeToIndex gives `index` back.
+std::int32_t IndexToTime(std::int32_t index, const SorRecord& record);
+
 /// Distance (km) from the user's zero of a time of the file: the time converted, no shift.
 float TimeToDistance(std::int32_t timeOfFlight, const SorRecord& record);
 

@@ -19,6 +19,7 @@ class EventMeasurementsTest : public ::testing::Test {
  protected:
   EventMeasurementsTest() : record(std::make_unique<SorRecord>()), samples(kCount) {
     record->FxdParams.DataSpacing[0] = 10000;
+    record->FxdParams.GroupIndex = 2998;  // 1 m a time unit
     record->FxdParams.PulseWidths[0] = 1;  // 10 samples
     record->FxdParams.Backscatter = 800;  // 80 dB
     record->FxdParams.ActualWavelength = 16250;
@@ -123,8 +124,11 @@ TEST_F(EventMeasurementsTest, LossFromTheLaunchLineToTheEventLine) {
   // Launch line at 0: 2.0; event line at 600: 2.0 + 0.18 + 0.5.
   EXPECT_NEAR(Loss(1), 0.68f, 1e-4);
   EXPECT_EQ(Loss(0), kMissingValue);
-  SetEvent(1, 1000, 550, 1000);  // window reaching the last sample
-  EXPECT_EQ(Loss(1), kMissingValue);
+  // A window reaching the last sample has no line: the row follows from its section's stored slope.
+  SetEvent(1, 1000, 550, 1000);
+  record->KeyEvents.Events[1].Slope = 250;
+  EXPECT_NEAR(Loss(1), 0.25 * DistanceOfTime(1000, record->FxdParams.GroupIndex), 1e-5);
+  record->KeyEvents.Events[1].Slope = 0;
   SetEvent(1, 600, 550, 600);
   // A launch window past the first event measures other fibre: the first section gives the level.
   SetLaunchWindow(500, 1000);
@@ -158,9 +162,9 @@ TEST_F(EventMeasurementsTest, LaunchWindowInsideTheLaunchReflectionGivesWayToThe
     EXPECT_NEAR(Loss(1), 0.68f, 1e-4) << window.first << " " << window.second;
   }
   // A launch that stores no window at all gives no level: the losses follow from the stored values
-  // (here no slopes, so none).
+  // and, for a section without a slope, from its line on the trace (0.3 dB/km over 600 m).
   SetLaunchWindow(0, 0);
-  EXPECT_EQ(Loss(1), kMissingValue);
+  EXPECT_NEAR(Loss(1), 0.18f, 1e-4);
   record->KeyEvents.KeyEventCount = 1;  // no first section to fit
   EXPECT_EQ(GetLaunchLevel(*record, kCount, samples), kMissingValue);
 }
@@ -185,12 +189,13 @@ TEST_F(EventMeasurementsTest, LaunchLevelIsTakenAtTheLaunchNotAtTheFirstSample) 
   SetLaunchWindow(20, 200);  // samples 220-400
   SetEvent(1, 390, 350, 390);  // event at sample 590, window 550-590
   EXPECT_NEAR(Loss(1), 0.677f - 0.06f, 1e-4);
-  // A window starting within the launch's reflection, and events stored without windows.
+  // A window starting within the launch's reflection, and an event stored without a window: its
+  // section's line on the trace from the zero, 0.3 dB/km over 390 m.
   SetLaunchWindow(5, 200);
   EXPECT_NEAR(Loss(1), 0.677f - 0.06f, 1e-4);
   SetEvent(1, 390, 0, 0);
   record->KeyEvents.Events[1].MarkerLocations[2] = 0;
-  EXPECT_EQ(Loss(1), kMissingValue);
+  EXPECT_NEAR(Loss(1), 0.117f, 1e-4);
 }
 
 TEST_F(EventMeasurementsTest, LaunchLevelStepsUpFromAFifthTenThousandth) {
@@ -472,6 +477,25 @@ TEST_F(DerivedLossesTest, AWindowOutsideItsOwnSectionIsNotRead) {
     EXPECT_NEAR(Loss(0), kAttenuation * Km(990), 1e-3);
     EXPECT_NEAR(Loss(1), kAttenuation * Km(2000) + 0.3, 1e-3);
     EXPECT_NEAR(Loss(2), atEnd, 1e-3);
+  }
+}
+
+// A window whose line gains, or falls faster than any fibre, lies on a reflection's tail, an event's
+// rise or in the noise: it is no reading, and its row follows from the stored slope instead.
+TEST_F(DerivedLossesTest, AWindowOnNoFibreIsNotRead) {
+  const struct {
+    const char* what;
+    double perSample;  // dB added per sample over the window
+  } bends[] = {{"on fibre", 0.0}, {"gaining", -0.002}, {"falling steeply", 0.005}};
+  for (const auto& bend : bends) {
+    SCOPED_TRACE(bend.what);
+    Build({{990, 378, 300}, {2000, 378, 87}, {3000, 378, 0, true}});
+    SetWindow(0, 100, 980);
+    SetWindow(1, 1500, 1990);
+    SetWindow(2, 2010, 2990);
+    for (int i = 1500; i <= 1990; ++i) samples[static_cast<std::size_t>(i)] += bend.perSample * (i - 1500);
+    EXPECT_NEAR(Loss(1), kAttenuation * Km(2000) + 0.3, 1e-3);
+    EXPECT_NEAR(Loss(2), kAttenuation * Km(3000) + 0.387, 1e-3);
   }
 }
 

@@ -296,7 +296,7 @@ void ExpectAddEventBetweenItsNeighbours(COtdrDoc& doc) {
 // the events and the Total Loss is shown as stored).
 TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardToTheTotalLossAsOpenedAndAfterAReanalysis) {
   SKIP_WITHOUT_SAMPLES();
-  for (const bool reanalysed : {false}) {
+  for (const bool reanalysed : {false, true}) {
     for (const auto& file : SampleSorFiles()) {
       SCOPED_TRACE(file.name + (reanalysed ? " reanalysed" : ""));
       lumivane::test::ResetAnalysisState();

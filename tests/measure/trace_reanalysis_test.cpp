@@ -221,9 +221,11 @@ TEST_F(TraceReanalysisTest, FindsTheEventsOfASyntheticLinkAndWritesThemBack) {
   EXPECT_NEAR(doc->m_dFibreLengthKm, 19.999, 0.001);
   EXPECT_EQ(r.KeyEvents.EndToEndMarker1, 0);
   EXPECT_EQ(r.KeyEvents.EndToEndMarker2, r.KeyEvents.Events[end].TimeOfFlight);
-  EXPECT_EQ(r.KeyEvents.EndToEndLoss, g_AnalysisParams.endLossResult);
+  // Total Loss is what the End reads in the table, within the noise of the engine's own total.
+  EXPECT_EQ(r.KeyEvents.EndToEndLoss, std::lround(doc->m_EventRows[static_cast<std::size_t>(end)].CumulativeLoss * 1000.0));
+  EXPECT_NEAR(r.KeyEvents.EndToEndLoss, g_AnalysisParams.endLossResult, 50);
   EXPECT_NEAR(doc->m_LinkSummary.LinkLength, 12.0f, 0.05f);
-  EXPECT_FLOAT_EQ(doc->m_LinkSummary.LinkLoss, g_AnalysisParams.endLossResult / 1000.0f);
+  EXPECT_FLOAT_EQ(doc->m_LinkSummary.LinkLoss, r.KeyEvents.EndToEndLoss / 1000.0f);
   EXPECT_FLOAT_EQ(doc->m_LinkSummary.LossPerKm, doc->m_LinkSummary.LinkLoss / doc->m_LinkSummary.LinkLength);
   EXPECT_NEAR(doc->m_LinkSummary.LinkLoss, 12.0f * 0.33f + 0.5f + 0.3f, 0.2f);
 }
@@ -407,8 +409,11 @@ TEST_F(TraceReanalysisTest, KeyEventFieldsSaturateAndKeepThousandths) {
   // Distances are those of the stored times, as the file shows them once saved and opened again.
   EXPECT_NEAR(doc->m_EventRows[0].DistanceToEnd, 0.15f, kTimeStepKm);
   EXPECT_NEAR(doc->m_EventRows[1].SectionLength, 0.15f, kTimeStepKm);
-  EXPECT_EQ(doc->m_SorRecord.KeyEvents.EndToEndLoss, 12345);
-  EXPECT_FLOAT_EQ(doc->m_LinkSummary.LinkLoss, 12.345f);
+  // Total Loss is what the End's row reads, in thousandths.
+  const float endLoss = doc->m_EventRows[1].CumulativeLoss;
+  ASSERT_NE(endLoss, kMissingValue);
+  EXPECT_EQ(doc->m_SorRecord.KeyEvents.EndToEndLoss, std::lround(endLoss * 1000.0));
+  EXPECT_FLOAT_EQ(doc->m_LinkSummary.LinkLoss, doc->m_SorRecord.KeyEvents.EndToEndLoss / 1000.0f);
 }
 
 TEST_F(TraceReanalysisTest, WithoutAnEndEventTheLinkIsEmptyNotNan) {

@@ -504,6 +504,23 @@ TEST_F(EventEditingTest, DeletingAnEventLeavesAWindowOverOtherFibreUnread) {
   EXPECT_EQ(keys[2].MarkerLocations[1], 0);
 }
 
+// The launch stores its window in the noise, as one instrument writes it: the first section's line
+// gives the level at the start. Deleting the connector that ends that section keeps the line where
+// it was read (the launch takes it as its window), so no reading behind moves.
+TEST_F(EventEditingTest, DeletingTheEventBehindTheLaunchKeepsTheLevelAtTheStart) {
+  auto& keys = doc->m_SorRecord.KeyEvents.Events;
+  keys[0].MarkerLocations[2] = 9000 * kTimePerSample;
+  keys[0].MarkerLocations[3] = 9500 * kTimePerSample;
+  eventtest::Rebuild(*doc);
+  const float splice = doc->m_EventRows[2].CumulativeLoss;
+  const float end = doc->m_EventRows[3].CumulativeLoss;
+  ASSERT_NEAR(splice, 0.5 + 0.2 * 5000 * kKmPerSample, 0.002);
+  ASSERT_TRUE(DeleteEvent(*doc, 1));
+  EXPECT_NEAR(doc->m_EventRows[1].CumulativeLoss, splice, 1e-5);
+  EXPECT_NEAR(doc->m_EventRows[2].CumulativeLoss, end, 1e-5);
+  EXPECT_LT(keys[0].MarkerLocations[3], keys[1].TimeOfFlight) << "the launch's window lies in its section";
+}
+
 // Adding or deleting an event keeps the link ORL the file stores unless the link's start or end moves.
 TEST_F(EventEditingTest, EditsKeepTheStoredLinkOrlUnlessTheLinkChanges) {
   const struct {

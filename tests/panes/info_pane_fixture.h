@@ -52,6 +52,7 @@ class InfoPaneTest : public ::testing::Test {
     d.m_dFibreLengthKm = 10.0;
     SorRecord& r = d.m_SorRecord;
     r.FxdParams.DataSpacing[0] = kFixtureTimePerSample * 10000;
+    r.FxdParams.GroupIndex = 29979;  // 10 m a sample
     r.FxdParams.ActualWavelength = 15500;
     r.FxdParams.AcquisitionRangeDistance = 100000;
     SorTraceData& trace = r.DataPts.Traces[0];

@@ -224,6 +224,8 @@ TEST_F(RecordConversions, DistancesCountFromTheUsersZeroWhereverTheFirstSampleLi
     EXPECT_NEAR(DistanceFromUserZero(DistanceFromFirstSample(1.25, *record_), *record_), 1.25, 1e-6);
     // Saving takes the origin off again, so a time read back is the time stored.
     EXPECT_EQ(DistanceToFileTime(TimeToDistance(48967, *record_), *record_), 48967);
+    // The time of a sample is the time whose sample it is.
+    for (const std::int32_t sample : {0, 1, 777, 10000}) EXPECT_EQ(TimeToIndex(IndexToTime(sample, *record_), *record_), sample);
   }
 }
 
