@@ -28,8 +28,6 @@ constexpr double kOffLineDb = 2.0;
 constexpr float kNotBackscatter = -kMissingValue;
 // A fitted attenuation beyond this multiple of the band's typical one is no backscatter.
 constexpr double kHighestAttenuationFactor = 3.0;
-// The data spacing counts 100 ps per this many samples.
-constexpr std::int32_t kSpacingPerSample = 10000;
 
 // The time where the section before key event `row` starts: the previous event, or the start (the
 // user's zero, or a launch before it).
@@ -119,9 +117,8 @@ bool WindowInOwnSection(int row, const SorRecord& record, int count) {
 }
 
 bool LineOnFibre(int a, int b, const SorRecord& record, int count, std::span<const double> samples) {
-  const std::int64_t time = static_cast<std::int64_t>(b) - a;
-  const std::int64_t span = time * (record.FxdParams.DataSpacing[0] / kSpacingPerSample);
-  if (time <= 0 || span <= 0 || span > INT32_MAX) return false;
+  const std::int64_t span = static_cast<std::int64_t>(IndexToTime(b, record)) - IndexToTime(a, record);
+  if (b <= a || span <= 0 || span > INT32_MAX) return false;
   const double lengthKm = DistanceOfTime(static_cast<std::int32_t>(span), record.FxdParams.GroupIndex);
   const float atA = LeastSquaresValueAt(a, b, a, count, samples);
   const float atB = LeastSquaresValueAt(a, b, b, count, samples);
