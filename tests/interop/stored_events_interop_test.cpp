@@ -29,7 +29,8 @@ namespace {
 
 using lumivane::test::SampleSorFiles;
 
-// What a technician calls a clear event: a step of 0.25 dB or more, 20 m or more from any other.
+// What a technician calls a clear event: a step of 0.25 dB or more, 20 m or more from any other and
+// from the user's zero, where the launch reflects whether or not the file lists it.
 constexpr double kClearStepDb = 0.25;
 constexpr double kClearSpacingKm = 0.020;
 constexpr double kFoundLossToleranceDb = 0.1;
@@ -117,7 +118,7 @@ std::vector<ListedEvent> ListedEvents(const COtdrDoc& doc) {
 }
 
 bool Clear(const std::vector<ListedEvent>& stored, const ListedEvent& e) {
-  if (e.type != kEventNonReflective || std::fabs(e.loss) < kClearStepDb) return false;
+  if (e.type != kEventNonReflective || std::fabs(e.loss) < kClearStepDb || std::fabs(e.km) < kClearSpacingKm) return false;
   return std::none_of(stored.begin(), stored.end(), [&](const ListedEvent& other) {
     return &other != &e && std::fabs(other.km - e.km) < kClearSpacingKm;
   });
