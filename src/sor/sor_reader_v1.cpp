@@ -34,10 +34,11 @@ std::optional<std::size_t> KnownBlock(std::u16string_view name) {
 }
 
 // Instruments write revision-1 blocks in their own order (DataPts before KeyEvents) with blocks of
-// their own between them, so the map's sizes place each block. Only a map whose entries end inside
-// it and whose blocks add up within the file is trusted; anything else falls back to the fixed order.
-// The entries are those the map's size holds: a block count that disagrees is damage, but the
-// blocks the map lists are read all the same.
+// their own between them, so the map's sizes place each block. A map whose entries end inside it is
+// trusted as far as the file's bytes go: a file cut short is read block by block up to its end, the
+// block it ends inside of as far as it goes; a map that places none of the blocks read here falls
+// back to the fixed order. The entries are those the map's size holds: a block count that disagrees
+// is damage, but the blocks the map lists are read all the same.
 bool PlaceBlocksByMap(SorImage image, std::int64_t mapSize, std::vector<PlacedBlock>& placed) {
   lumivane::ByteReader in(image, kV1FirstEntry);
   std::int64_t offset = mapSize;
@@ -53,10 +54,13 @@ bool PlaceBlocksByMap(SorImage image, std::int64_t mapSize, std::vector<PlacedBl
     const auto index = KnownBlock(SorTextView(name));
     const bool placedBefore = index && std::any_of(placed.begin(), placed.end(),
                                                    [&](const PlacedBlock& block) { return block.index == *index; });
-    if (index && size > 0 && !placedBefore) placed.push_back({*index, offset, offset + size});
+    const auto length = static_cast<std::int64_t>(image.size());
+    if (index && size > 0 && !placedBefore && offset < length) {
+      placed.push_back({*index, offset, std::min(offset + size, length)});
+    }
     offset += size;
   }
-  return !placed.empty() && offset <= static_cast<std::int64_t>(image.size());
+  return !placed.empty();
 }
 
 }  // namespace
@@ -71,7 +75,7 @@ SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target) 
   map.Revision = in.U16();
   const std::uint32_t mapSize = in.U32();
   map.MapSize = static_cast<std::int32_t>(mapSize);
-  const std::int16_t blockCount = in.I16();
+  const std::uint16_t blockCount = in.U16();
   map.BlockCount = static_cast<std::int16_t>(ClampSorCount(blockCount, kSorMaxMapEntries));
 
   in.Seek(kV1FirstEntry);

@@ -48,11 +48,11 @@ std::size_t EntrySizeAt(const Bytes& b, const std::string& name) {
 SorFileFinding Finding(const Bytes& image) { return InspectSorFile(image, *ReadImage(image)); }
 
 /// Both blocks read alike, and the record a save of the damaged file writes reads back as what was
-/// read, from a sound file, and writes again the same bytes.
-void ExpectSavedAsRead(const SorRecord& read) {
+/// read, judged `finding`, and writes again the same bytes.
+void ExpectSavedAsRead(const SorRecord& read, SorFileFinding finding = SorFileFinding::kSound) {
   const Bytes saved = Assemble(read);
   const auto reread = ReadImage(saved);
-  EXPECT_EQ(InspectSorFile(saved, *reread), SorFileFinding::kSound);
+  EXPECT_EQ(InspectSorFile(saved, *reread), finding);
   EXPECT_TRUE(SameBytes(reread->GenParams, read.GenParams));
   EXPECT_TRUE(SameBytes(reread->SupParams, read.SupParams));
   EXPECT_TRUE(SameBytes(reread->FxdParams, read.FxdParams));
@@ -63,7 +63,7 @@ void ExpectSavedAsRead(const SorRecord& read) {
   EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
 }
 
-TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsTheBlock) {
+TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsTheBlockAndTheEntry) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 6, .foreignBlock = "OtherMaker"});
   const auto asSound = ReadImage(sound);
   ASSERT_EQ(InspectSorFile(sound, *asSound), SorFileFinding::kSound);
@@ -78,7 +78,8 @@ TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsT
     EXPECT_TRUE(SameBytes(read->KeyEvents, asSound->KeyEvents));
     EXPECT_TRUE(SameBytes(read->DataPts, asSound->DataPts));
     EXPECT_TRUE(SameBytes(read->FxdParams, asSound->FxdParams));
-    ExpectSavedAsRead(*read);
+    // The save keeps the block's bytes and the map's empty entry for it: it is damaged as the file was.
+    ExpectSavedAsRead(*read, SorFileFinding::kDamaged);
   }
 }
 
