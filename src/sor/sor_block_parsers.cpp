@@ -180,6 +180,11 @@ void KeepSorSource(SorImage image, SorSource& source) {
   std::fill(std::begin(source.BlockOffsets), std::end(source.BlockOffsets), -1);
   std::fill(std::begin(source.BlockEnds), std::end(source.BlockEnds), 0);
   source.DamagedBlocks = 0;
+  source.ReadByCounts = 0;
+}
+
+SorBlockEnd BlockEndOf(const SorSource& source, std::size_t index) {
+  return (source.ReadByCounts & (1u << index)) != 0 ? SorBlockEnd::kByCounts : SorBlockEnd::kImageEnd;
 }
 
 std::vector<std::uint8_t> WithBlockIdentifier(SorImage image, std::int64_t start, std::int64_t end,
@@ -206,10 +211,16 @@ std::uint16_t SorBlockBit(std::string_view name) {
 }
 
 std::int64_t ParseSourceBlock(std::size_t index, SorImage image, std::int64_t start, std::int64_t end,
-                              SorRecord& record) {
+                              SorRecord& record, SorBlockEnd blockEnd) {
   end = std::clamp<std::int64_t>(end, 0, static_cast<std::int64_t>(image.size()));
-  const std::int64_t after = kSorBlockParsers[index].parse(image.first(static_cast<std::size_t>(end)), start, record, nullptr);
+  const std::int64_t after =
+      kSorBlockParsers[index].parse(image.first(static_cast<std::size_t>(end)), start, record, nullptr, blockEnd);
   if (after <= 0) return after;
+  // A block read by its counts ends where they say, as far as the image goes.
+  if (blockEnd == SorBlockEnd::kByCounts) {
+    end = std::min(end, after);
+    record.Source.ReadByCounts |= static_cast<std::uint16_t>(1u << index);
+  }
   record.Source.BlockOffsets[index] = static_cast<std::int32_t>(start);
   record.Source.BlockEnds[index] = static_cast<std::int32_t>(end);
   // A block is read whole or it is damage: its fields end where the block does.
@@ -238,7 +249,7 @@ std::vector<SorBlockName> ListSorBlockNames(SorImage image) {
   return names;
 }
 
-std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& gen = record.GenParams;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockGenParams, gen.Name, log);
@@ -263,7 +274,7 @@ std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& recor
   return in.Position();
 }
 
-std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& sup = record.SupParams;
   ByteReader in = OpenBlock(image, start, kSorBlockSupParams, sup.Name, log).reader;
@@ -275,7 +286,7 @@ std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& recor
   return in.Position();
 }
 
-std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& fxd = record.FxdParams;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockFxdParams, fxd.Name, log);
@@ -291,7 +302,9 @@ std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& recor
   const std::int64_t trailing = revision2 ? kV2FxdTrailingBytes : kV1FxdTrailingBytes;
   const std::int64_t room = in.Length() - in.Position() - trailing;
   std::int64_t widthsInFile = countInFile;
-  if (room != countInFile * kPulseWidthBytes) {
+  if (end == SorBlockEnd::kByCounts) {
+    widthsInFile = FittingCount(in, countInFile, kPulseWidthBytes, trailing, record, kSorBlockFxdParams);
+  } else if (room != countInFile * kPulseWidthBytes) {
     NoteDamage(record, kSorBlockFxdParams);
     const bool heldWhole = room >= 0 && room % kPulseWidthBytes == 0 && room / kPulseWidthBytes <= kSorMaxPulseWidths;
     widthsInFile = heldWhole ? room / kPulseWidthBytes
@@ -359,7 +372,7 @@ int ReadKeyEventList(ByteReader& in, bool revision2, std::int64_t count, SorKeyE
 
 }  // namespace
 
-std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& events = record.KeyEvents;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockKeyEvents, events.Name, log);
@@ -369,7 +382,8 @@ std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& recor
   int read = ReadKeyEventList(in, revision2, countInFile, events);
   // The events and the closing fields fill the block whole, or the count disagrees with the events
   // the block holds: then every event it holds is read, and the closing fields where the block ends.
-  if (read != countInFile || in.Position() + kKeyEventsTrailingBytes != in.Length()) {
+  if (read != countInFile) NoteDamage(record, kSorBlockKeyEvents);
+  if (end == SorBlockEnd::kImageEnd && (read != countInFile || in.Position() + kKeyEventsTrailingBytes != in.Length())) {
     NoteDamage(record, kSorBlockKeyEvents);
     in.Seek(listStart);
     if (log != nullptr) log->resize(textsBefore);
@@ -422,7 +436,7 @@ int ReadLandmarkList(ByteReader& in, std::int64_t count, SorLnkParams& links) {
 
 }  // namespace
 
-std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& links = record.LnkParams;
   ByteReader in = OpenBlock(image, start, kSorBlockLnkParams, links.Name, log).reader;
@@ -430,7 +444,8 @@ std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& recor
   const std::int64_t listStart = in.Position();
   int read = ReadLandmarkList(in, countInFile, links);
   // A count that disagrees with the landmarks the block holds: every landmark it holds is read.
-  if (read != countInFile || in.Position() != in.Length()) {
+  if (read != countInFile) NoteDamage(record, kSorBlockLnkParams);
+  if (end == SorBlockEnd::kImageEnd && (read != countInFile || in.Position() != in.Length())) {
     NoteDamage(record, kSorBlockLnkParams);
     for (auto& mark : links.Landmarks) mark = SorLandmark{};
     in.Seek(listStart);
@@ -486,7 +501,7 @@ bool ReadTraces(ByteReader& in, std::int64_t traceCount, bool byCounts, SorRecor
 
 }  // namespace
 
-std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& data = record.DataPts;
   ByteReader in = OpenBlock(image, start, kSorBlockDataPts, data.Name, log).reader;
@@ -495,7 +510,7 @@ std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record,
   const std::int64_t listStart = in.Position();
   // Counts that disagree with the samples the block holds are damage; every sample it holds is
   // read then, so that no point the file holds is left out of the trace or its save.
-  if (!ReadTraces(in, tracesInFile, true, record)) {
+  if (!ReadTraces(in, tracesInFile, true, record) && end == SorBlockEnd::kImageEnd) {
     NoteDamage(record, kSorBlockDataPts);
     for (auto& trace : data.Traces) trace = SorTraceData{};
     record.Source.SamplesCut = 0;
@@ -510,7 +525,7 @@ std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record,
   return in.Position();
 }
 
-std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* /*log*/) {
+std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* /*log*/, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& user = record.UserName;
   user = SorUserName{};
@@ -547,7 +562,7 @@ std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record
   return in.Position();
 }
 
-std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& vendor = record.NorvalexParams;
   ByteReader in = OpenBlock(image, start, kSorBlockVendor, vendor.Name, log).reader;
@@ -556,7 +571,7 @@ std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& re
   return in.Position();
 }
 
-std::int64_t ParseChecksum(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseChecksum(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   ByteReader in = OpenBlock(image, start, kSorBlockCksum, record.Cksum.Name, log).reader;
   record.Cksum.Checksum = in.U16();

@@ -68,6 +68,43 @@ std::vector<SorHeldBlock> Mapped(Image image, const SorMapLayout& layout) {
   return held;
 }
 
+/// Revision-1 blocks carry no identifier: each is where the map's sizes place it, the one the file
+/// ends inside of as far as its counts go; a size that runs past the file's end says nothing of
+/// where the next block begins, and a block of the standard's counts do.
+std::vector<SorHeldBlock> Revision1(Image image, const SorMapLayout& layout, const SorMapBlock& map) {
+  std::vector<SorHeldBlock> held(layout.blocks.size());
+  const auto length = static_cast<std::int64_t>(image.size());
+  std::int64_t offset = layout.mapSize;
+  auto trial = std::make_unique<SorRecord>();
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const SorMappedBlock& block = layout.blocks[k];
+    if (block.size <= 0) continue;
+    const std::int64_t mappedEnd = offset + block.size;
+    if (offset >= length) {
+      offset = mappedEnd;
+      continue;
+    }
+    if (mappedEnd <= length) {
+      held[k] = {offset, mappedEnd};
+      offset = mappedEnd;
+      continue;
+    }
+    const std::size_t parser = Revision1Parser(block.name);
+    if (parser == kSorBlockParsers.size()) {
+      held[k] = {offset, length};
+      offset = mappedEnd;
+      continue;
+    }
+    ClearSorRecord(*trial);
+    trial->Map = map;
+    const std::int64_t after = kSorBlockParsers[parser].parse(image, offset, *trial, nullptr, SorBlockEnd::kByCounts);
+    held[k] = {offset, std::min(after, length)};
+    held[k].byCounts = true;
+    offset = std::max(after, offset + 1);
+  }
+  return held;
+}
+
 /// The start of the first held block after `at`, or the file's end.
 std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, std::int64_t length) {
   std::int64_t next = length;
@@ -94,7 +131,8 @@ bool MapPlacesEveryBlock(Image image, const SorMapLayout& layout) {
 
 std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layout, const SorMapBlock& map) {
   if (!layout.readable) return {};
-  if (!IsSorV2(image) || MapPlacesEveryBlock(image, layout)) return Mapped(image, layout);
+  if (!IsSorV2(image)) return Revision1(image, layout, map);
+  if (MapPlacesEveryBlock(image, layout)) return Mapped(image, layout);
   const auto length = static_cast<std::int64_t>(image.size());
   const std::size_t count = layout.blocks.size();
   std::vector<SorHeldBlock> held(count);
@@ -102,8 +140,27 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
   }
+  // Where each of those ends, for telling a name inside it from a block: at the next of them, or at
+  // the identifier of a block the map lists after it that does not stand where the map's sizes put
+  // it, or where the fields of a block read here end by its counts when its size reaches past that.
   std::vector<SorHeldBlock> standing = held;
-  for (SorHeldBlock& block : standing) block.end = std::min(block.end, length);
+  for (std::size_t k = 0; k < count; ++k) {
+    SorHeldBlock& block = standing[k];
+    if (block.start < 0) continue;
+    std::int64_t bound = NextStart(held, block.start, length);
+    for (std::size_t j = k + 1; j < count; ++j) {
+      if (held[j].start >= 0 || layout.blocks[j].size <= 0) continue;
+      const std::int64_t at = FindName(image, block.start + 1, layout.blocks[j].name);
+      if (at >= 0) bound = std::min(bound, at);
+    }
+    const std::size_t parser = SorParserIndex(layout.blocks[k].name);
+    if (block.end > bound && parser < kSorBlockParsers.size()) {
+      auto trial = std::make_unique<SorRecord>();
+      trial->Map = map;
+      block.end = kSorBlockParsers[parser].parse(image, block.start, *trial, nullptr, SorBlockEnd::kByCounts);
+    }
+    block.end = std::min(block.end, bound);
+  }
   const auto taken = [&](std::int64_t at) {
     return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
   };
@@ -123,17 +180,22 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
       }
     }
   }
-  // Each block reads up to the next block held, or only as far as the map's size says where its
-  // fields end there.
+  // Each block reads up to the next block held, or only as far as the map's size says where that is
+  // where its fields end, or where another block's identifier stands; another maker's block, whose
+  // fields are not known here, as far as its size says. Bytes between the blocks held belong to none
+  // of them, and a save keeps them where they are.
   for (std::size_t k = 0; k < count; ++k) {
     if (held[k].start < 0) continue;
     const SorMappedBlock& block = layout.blocks[k];
     const std::int64_t next = NextStart(held, held[k].start, length);
     const std::int64_t mappedEnd = held[k].start + block.size;
     const std::size_t parser = SorParserIndex(block.name);
-    const bool fitsMapped = mappedEnd < next && parser < kSorBlockParsers.size() &&
-                            ParsesWhole(parser, image, held[k].start, mappedEnd, map, false);
+    const bool parsed = parser < kSorBlockParsers.size();
+    const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
+                                                 ParsesWhole(parser, image, held[k].start, mappedEnd, map, false));
     held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : next;
+    // The file ends inside it.
+    held[k].byCounts = held[k].end == length && mappedEnd > length && parser < kSorBlockParsers.size();
   }
   // A block whose identifier is damaged where the map places it, between the blocks held: read there
   // when its fields fill the place, else kept as the bytes up to the next block held.
@@ -154,13 +216,9 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   return held;
 }
 
-bool HeldWhereMapped(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held) {
-  for (std::size_t k = 0; k < held.size(); ++k) {
-    const SorMappedBlock& block = layout.blocks[k];
-    if (block.size <= 0) continue;
-    if (held[k].start != block.offset || held[k].end != block.offset + block.size || held[k].mended || held[k].unread) {
-      return false;
-    }
-  }
-  return true;
+std::size_t Revision1Parser(std::string_view name) {
+  const std::size_t index = SorParserIndex(name);
+  return index < kSorBlockParsers.size() && kSorBlockParsers[index].revision1 != SorRevision1Place::kNever
+             ? index
+             : kSorBlockParsers.size();
 }

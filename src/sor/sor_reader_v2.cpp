@@ -21,6 +21,7 @@ struct BlockPlacement {
   std::int64_t end = 0;
   bool damaged = false;
   bool mended = false;
+  bool byCounts = false;  // the file ends inside it
 };
 
 using Placements = std::array<BlockPlacement, kSorParsedBlockCount>;
@@ -49,6 +50,7 @@ Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::ve
       block.at = held[k].start;
       block.end = held[k].end;
       block.mended = held[k].mended;
+      block.byCounts = held[k].byCounts;
       block.damaged = block.mended || held[k].start != entry.offset || held[k].end != entry.offset + entry.size;
       break;
     }
@@ -110,7 +112,7 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
     SorMapEntry& entry = k < kSorMaxMapEntries ? map.Entries[k] : ignored;
     in.Text(entry.Name, kSorNameCapacity);
     entry.Revision = in.U16();
-    entry.Size = in.I32();
+    entry.Size = MapEntrySize(in.U32());
   }
 
   const std::int64_t searchStart = std::min<std::int64_t>(in.Position(), mapSize);
@@ -123,6 +125,8 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
     if (block.at <= 0) continue;
     if (block.mended) {
       ParseSourceBlock(index, WithBlockIdentifier(image, block.at, block.end, name), block.at, block.end, target);
+    } else if (block.byCounts) {
+      ParseSourceBlock(index, image, block.at, block.end, target, SorBlockEnd::kByCounts);
     } else {
       ParseSourceBlock(index, image, block.at, block.end, target);
     }

@@ -218,6 +218,8 @@ struct SorSource {
   /// One bit per parsed block (1 << its index): its records or texts ran past its end, a count in it
   /// was impossible, or the map placed it elsewhere or listed it where it is not.
   std::uint16_t DamagedBlocks;
+  /// One bit per parsed block: it was read by its counts, the file giving it no end to read it to.
+  std::uint16_t ReadByCounts;
   std::uint8_t SamplesCut;  // 1 when a trace held more samples than kSorMaxSamples
   std::vector<std::uint8_t> Bytes;  // Length of them; at most MaxTraceFileSize
 };

@@ -79,8 +79,9 @@ class SourcePlanner {
     SorBlockBuffer body;
     block.build(record_, body, {});
     if (at < 0) {
+      // This system's own blocks join every file it saves; the standard's it lacks are not made up.
       const bool measurement = block.name == kSorBlockFxdParams || block.name == kSorBlockDataPts;
-      if (measurement || body.empty() || body == Empty(block)) return std::nullopt;
+      if (measurement || body.empty() || (IsStandardBlock(block.name) && body == Empty(block))) return std::nullopt;
       return body;
     }
     // The reader's view of the source block alone, within the same end: what the record held
@@ -96,7 +97,7 @@ class SourcePlanner {
     ClearSorRecord(*asRead_);
     asRead_->Map = record_.Map;
     SorTextLog log;
-    kSorBlockParsers[parser].parse(blockImage, at, *asRead_, &log);
+    kSorBlockParsers[parser].parse(blockImage, at, *asRead_, &log, BlockEndOf(record_.Source, parser));
     SorBlockBuffer unedited;
     block.build(*asRead_, unedited, {});
     if (body == unedited && (revision2_ || SameLayoutInBothRevisions(block.name))) return std::nullopt;
@@ -131,6 +132,11 @@ class SourcePlanner {
     SorBlockBuffer empty;
     block.build(*asRead_, empty, {});
     return empty;
+  }
+
+  /// The standard's blocks, as against this system's own.
+  static bool IsStandardBlock(std::string_view name) {
+    return name != kSorBlockUserName && name != kSorBlockVendor;
   }
 
   static bool SameLayoutInBothRevisions(std::string_view name) {
@@ -209,15 +215,24 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
 /// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
 /// the record writes anew in place of the bytes it was read from and the file's checksum block left
 /// out; its map's entries, the size of a block written anew its new size.
-void PlanFromFile(std::span<const std::uint8_t> image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
                   const std::vector<RebuiltBlock>& rebuilt, SorWritePlan& plan) {
+  const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
+  // The file's checksum block, wherever the reader found it, gives way to the one the save writes.
+  const std::size_t checksum = SorParserIndex(kSorBlockCksum);
+  const std::int64_t checksumAt = source.BlockOffsets[checksum];
+  const std::int64_t checksumEnd = checksumAt >= 0 ? std::max<std::int64_t>(source.BlockEnds[checksum], checksumAt) : -1;
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0) order.push_back(k);
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a].start < held[b].start; });
-  const auto copy = [&](std::int64_t from, std::int64_t to) {
+  const auto copyPart = [&](std::int64_t from, std::int64_t to) {
     if (to > from) plan.bodies.insert(plan.bodies.end(), image.begin() + from, image.begin() + to);
+  };
+  const auto copy = [&](std::int64_t from, std::int64_t to) {
+    copyPart(from, std::min(to, std::max(from, checksumAt)));
+    copyPart(std::max(from, checksumEnd), to);
   };
   std::int64_t cursor = layout.mapSize;
   for (const std::size_t k : order) {
@@ -288,7 +303,7 @@ SorWritePlan PlanSorBlocks(const SorRecord& record) {
   const std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(record, planner, layout, held);
   SorWritePlan plan;
   if (planner.Revision2()) {
-    PlanFromFile(image, layout, held, rebuilt, plan);
+    PlanFromFile(record.Source, layout, held, rebuilt, plan);
   } else {
     PlanFromRevision1(layout, held, rebuilt, planner, plan);
   }

@@ -155,11 +155,13 @@ bool HoldsUnrecordedValues(const SorRecord& record) {
   if (groupIndex < kLowestGroupIndex || groupIndex > kHighestGroupIndex) return true;
   const std::optional<double> extent = TraceExtentTime(record);
   if (!extent) return false;
+  // The instrument acquired as far as its samples go, or its acquisition range where that goes further.
+  const double acquired = std::max(*extent, static_cast<double>(record.FxdParams.AcquisitionRange));
   const double front = static_cast<double>(FrontPanelTime(record.FxdParams));
   const double zero = static_cast<double>(UserZeroShift(record));
   const auto& events = record.KeyEvents;
   return std::any_of(events.Events.begin(), events.Events.begin() + StoredKeyEventCount(events),
-                     [&](const SorKeyEvent& event) { return !OnTrace(zero + event.TimeOfFlight, front, *extent); });
+                     [&](const SorKeyEvent& event) { return !OnTrace(zero + event.TimeOfFlight, front, acquired); });
 }
 
 std::int32_t UserZeroShift(const SorRecord& record) {

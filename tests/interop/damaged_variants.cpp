@@ -193,12 +193,13 @@ class Generator {
     const auto entries = static_cast<std::int64_t>(s_.entries.size());
     for (const std::int64_t count : {std::int64_t{0}, std::int64_t{1}, entries - 1, entries + 2, std::int64_t{0xFFFF}}) {
       Add("Map block count " + std::to_string(count), s_.Image(s_.Sizes(), static_cast<std::uint16_t>(count), all),
-          s_.Kept(all), true, false);
+          s_.Kept(all), true, true);
     }
     for (std::size_t k = 0; k < s_.entries.size(); ++k) {
       const std::string& name = s_.entries[k].name;
       const bool placesTrace = PlacesTrace(k);
-      const bool rebuilt = !s_.revision2 && In(kRevision1Rebuilt, name);
+      const bool writersOwn = In(kWritersOwn, name);
+      const bool rebuilt = writersOwn || (!s_.revision2 && In(kRevision1Rebuilt, name));
       for (const Field& field : FieldsOf(s_, k)) {
         const std::uint32_t largest = field.width == 2 ? 0xFFFF : ones32;
         std::vector<std::int64_t> values{largest};
@@ -221,16 +222,18 @@ class Generator {
         std::vector<std::uint32_t> sizes = s_.Sizes();
         sizes[k] = static_cast<std::uint32_t>(mapped);
         Add(name + " map size " + std::to_string(mapped), s_.Image(sizes, s_.Count(), all), s_.Kept(beforeDamage),
-            !placesTrace && !Before(k, "DataPts"), false);
+            !placesTrace && !Before(k, "DataPts"), writersOwn || !s_.revision2);
       }
       Structure repeated = s_;
       repeated.entries.insert(repeated.entries.begin() + static_cast<std::ptrdiff_t>(k) + 1, s_.entries[k]);
       const std::vector<bool> repeatedAll(repeated.entries.size(), true);
-      Add(name + " repeated", repeated.Image(), repeated.Kept(repeatedAll), !placesTrace && !Before(k, "DataPts"), false);
+      Add(name + " repeated", repeated.Image(), repeated.Kept(repeatedAll), !placesTrace && !Before(k, "DataPts"),
+          writersOwn);
       std::vector<bool> missing = all;
       missing[k] = false;
       beforeDamage[k] = false;
-      Add(name + " body missing", s_.Image(s_.Sizes(), s_.Count(), missing), s_.Kept(beforeDamage), false, false);
+      Add(name + " body missing", s_.Image(s_.Sizes(), s_.Count(), missing), s_.Kept(beforeDamage), false,
+          writersOwn || !s_.revision2);
       // Cut half-way into the block: the blocks before it are whole, it and the ones after are not.
       const Bytes whole = s_.Image();
       std::size_t offset = whole.size();
@@ -238,7 +241,7 @@ class Generator {
       std::vector<bool> before(s_.entries.size(), false);
       for (std::size_t j = 0; j < k; ++j) before[j] = true;
       Add(name + " cut", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(offset + s_.entries[k].size / 2)),
-          s_.Kept(before), !Before(k, "DataPts") && !placesTrace, false);
+          s_.Kept(before), !Before(k, "DataPts") && !placesTrace, writersOwn);
     }
     return std::move(variants_);
   }
@@ -253,9 +256,9 @@ class Generator {
     return at >= 0 && static_cast<std::ptrdiff_t>(k) < at;
   }
 
-  void Add(std::string name, Bytes image, std::vector<Bytes> kept, bool traceWhole, bool rebuilt) {
+  void Add(std::string name, Bytes image, std::vector<Bytes> kept, bool traceWhole, bool saveMayMend) {
     if (image == sound_) return;
-    variants_.push_back({std::move(name), std::move(image), std::move(kept), traceWhole, rebuilt});
+    variants_.push_back({std::move(name), std::move(image), std::move(kept), traceWhole, saveMayMend});
   }
 
   const Bytes& sound_;

@@ -14,8 +14,11 @@ struct DamagedVariant {
   std::string name;                               // the block and the change
   std::vector<std::uint8_t> image;
   std::vector<std::vector<std::uint8_t>> kept;    // block bodies the variant holds that a save keeps as they are
-  bool traceWhole = false;     // the samples and the blocks and map entries that place them are as in the file
-  bool rebuiltBlockDamaged = false;  // revision 1: a block whose layout revision 2 changes was changed
+  bool traceWhole = false;  // the samples and the blocks and map entries that place them are as in the file
+  // The damage lies in what a save writes anew: the map's block count or the checksum block, which
+  // every save writes itself, or, in a revision-1 file, a block revision 2 lays out anew or a map
+  // entry that places blocks without identifiers. The saved copy may read whole.
+  bool saveMayMend = false;
 };
 
 /// The variants of `sound`, each different from it.

@@ -89,20 +89,19 @@ class DamagedVariantsInterop : public ::testing::Test {
   }
 
   /// A warned copy saved as it is and under another name: each save keeps every block the copy held
-  /// and opens again with the warning (a revision-1 block written in revision 2 is written as read).
+  /// and opens again with the warning, unless the save writes anew what holds the damage.
   void ExpectSavesKeepTheBlocks(const DamagedVariant& variant) {
-    const std::string path = dir_.WriteFile("warned.sor", variant.image);
     const std::string copy = dir_.Path("warned copy.sor");
-    ASSERT_EQ(Open(path), Outcome::Warned);
-    ASSERT_TRUE(OnFileSave(*doc_, {}));
-    ASSERT_EQ(Open(path), Outcome::Warned);
-    ASSERT_TRUE(SaveAs(copy));
-    for (const std::string& saved : {path, copy}) {
-      SCOPED_TRACE(saved);
+    for (const bool saveAs : {false, true}) {
+      SCOPED_TRACE(saveAs ? "Save As" : "Save");
+      const std::string path = dir_.WriteFile("warned.sor", variant.image);
+      ASSERT_EQ(Open(path), Outcome::Warned);
+      ASSERT_TRUE(saveAs ? SaveAs(copy) : OnFileSave(*doc_, {}));
+      const std::string saved = saveAs ? copy : path;
       const Bytes bytes = TempDir::ReadFile(saved);
       for (std::size_t i = 0; i < variant.kept.size(); ++i) EXPECT_TRUE(Holds(bytes, variant.kept[i])) << "block " << i;
       const Outcome reopened = Open(saved);
-      if (variant.rebuiltBlockDamaged) {
+      if (variant.saveMayMend) {
         EXPECT_NE(reopened, Outcome::Refused);
       } else {
         EXPECT_EQ(reopened, Outcome::Warned);
@@ -125,6 +124,7 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
       const std::string path = dir_.WriteFile("variant.sor", variant.image);
       const Outcome outcome = Open(path);
       ++counts[outcome];
+      if (outcome == Outcome::Refused) std::printf("refused: %s: %s\n", file.name.c_str(), variant.name.c_str());
       if (revision1 && variant.traceWhole) EXPECT_NE(outcome, Outcome::Refused);
       if (outcome == Outcome::Refused) continue;
       ExpectNothingUnsignedNegative();

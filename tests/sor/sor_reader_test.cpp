@@ -135,7 +135,7 @@ TEST(ReadSorV2, BlockCountThatIncludesTheMapAndForeignBlocksReadLikeOurOwnLayout
   });
   PatchU16(theirs, 10, static_cast<std::uint16_t>(theirs[10] + 1));
   const auto r = ReadImage(theirs);
-  EXPECT_EQ(r->Map.BlockCount, 5);
+  EXPECT_EQ(r->Map.BlockCount, 6);
   EXPECT_EQ(SorTextView(r->Map.Entries[1].Name), u"VendorX");
   EXPECT_TRUE(SameBytes(r->GenParams, ours->GenParams));
   EXPECT_TRUE(SameBytes(r->DataPts, ours->DataPts));
