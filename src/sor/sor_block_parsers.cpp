@@ -370,26 +370,34 @@ int ReadKeyEventList(ByteReader& in, bool revision2, std::int64_t count, SorKeyE
   return read;
 }
 
+/// Reads a list of `count` records with `readList`, which returns how many it read. The records and
+/// the `trailingBytes` of fields after them fill the block whole, or the count disagrees with the
+/// records the block holds: that is damage, and where the image ends where the block does, every
+/// record the block holds is read again, the reader left where the closing fields begin.
+template <typename ReadList>
+void ReadCountedList(ByteReader& in, std::int64_t count, std::int64_t trailingBytes, SorBlockEnd end, SorRecord& record,
+                     std::string_view block, ReadList readList) {
+  const std::int64_t listStart = in.Position();
+  const std::int64_t read = readList(count);
+  if (read != count) NoteDamage(record, block);
+  if (end == SorBlockEnd::kByCounts || (read == count && in.Position() + trailingBytes == in.Length())) return;
+  NoteDamage(record, block);
+  in.Seek(listStart);
+  readList(std::numeric_limits<std::int64_t>::max());
+  in.Seek(std::max(in.Position(), in.Length() - trailingBytes));
+}
+
 }  // namespace
 
 std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& events = record.KeyEvents;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockKeyEvents, events.Name, log);
-  const std::int64_t countInFile = in.U16();
-  const std::int64_t listStart = in.Position();
   const std::size_t textsBefore = log != nullptr ? log->size() : 0;
-  int read = ReadKeyEventList(in, revision2, countInFile, events);
-  // The events and the closing fields fill the block whole, or the count disagrees with the events
-  // the block holds: then every event it holds is read, and the closing fields where the block ends.
-  if (read != countInFile) NoteDamage(record, kSorBlockKeyEvents);
-  if (end == SorBlockEnd::kImageEnd && (read != countInFile || in.Position() + kKeyEventsTrailingBytes != in.Length())) {
-    NoteDamage(record, kSorBlockKeyEvents);
-    in.Seek(listStart);
+  ReadCountedList(in, in.U16(), kKeyEventsTrailingBytes, end, record, kSorBlockKeyEvents, [&](std::int64_t count) {
     if (log != nullptr) log->resize(textsBefore);
-    read = ReadKeyEventList(in, revision2, std::numeric_limits<std::int64_t>::max(), events);
-    in.Seek(std::max(in.Position(), in.Length() - kKeyEventsTrailingBytes));
-  }
+    return ReadKeyEventList(in, revision2, count, events);
+  });
   events.KeyEventCount = static_cast<std::int16_t>(events.Events.size());
   events.EndToEndLoss = in.I32();
   events.EndToEndMarker1 = in.I32();
@@ -440,17 +448,12 @@ std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& recor
   if (BeyondImage(image, start)) return 0;
   auto& links = record.LnkParams;
   ByteReader in = OpenBlock(image, start, kSorBlockLnkParams, links.Name, log).reader;
-  const std::int64_t countInFile = in.U16();
-  const std::int64_t listStart = in.Position();
-  int read = ReadLandmarkList(in, countInFile, links);
-  // A count that disagrees with the landmarks the block holds: every landmark it holds is read.
-  if (read != countInFile) NoteDamage(record, kSorBlockLnkParams);
-  if (end == SorBlockEnd::kImageEnd && (read != countInFile || in.Position() != in.Length())) {
-    NoteDamage(record, kSorBlockLnkParams);
+  int read = 0;
+  ReadCountedList(in, in.U16(), 0, end, record, kSorBlockLnkParams, [&](std::int64_t count) {
     for (auto& mark : links.Landmarks) mark = SorLandmark{};
-    in.Seek(listStart);
-    read = ReadLandmarkList(in, std::numeric_limits<std::int64_t>::max(), links);
-  }
+    read = ReadLandmarkList(in, count, links);
+    return read;
+  });
   links.LandmarkCount = static_cast<std::int16_t>(ClampSorCount(read, kSorMaxLandmarks));
   return in.Position();
 }

@@ -140,20 +140,23 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
   }
-  // Where each of those ends, for telling a name inside it from a block: at the next of them, or at
-  // the identifier of a block the map lists after it that does not stand where the map's sizes put
-  // it, or where the fields of a block read here end by its counts when its size reaches past that.
+  // Where each of those ends, for telling a name inside it from a block. A block read here whose
+  // fields fill the place its size gives it ends there: a name in its texts is text. Any other ends
+  // at the next of them, or at the identifier of a block the map lists after it that does not stand
+  // where the map's sizes put it, or where the fields of a block read here end by its counts when
+  // its size reaches past that.
   std::vector<SorHeldBlock> standing = held;
   for (std::size_t k = 0; k < count; ++k) {
     SorHeldBlock& block = standing[k];
     if (block.start < 0) continue;
+    const std::size_t parser = SorParserIndex(layout.blocks[k].name);
+    if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
     std::int64_t bound = NextStart(held, block.start, length);
     for (std::size_t j = k + 1; j < count; ++j) {
       if (held[j].start >= 0 || layout.blocks[j].size <= 0) continue;
       const std::int64_t at = FindName(image, block.start + 1, layout.blocks[j].name);
       if (at >= 0) bound = std::min(bound, at);
     }
-    const std::size_t parser = SorParserIndex(layout.blocks[k].name);
     if (block.end > bound && parser < kSorBlockParsers.size()) {
       auto trial = std::make_unique<SorRecord>();
       trial->Map = map;

@@ -59,6 +59,13 @@ std::vector<lumivane::SourceText> FollowKeyEvents(const std::vector<lumivane::So
   return followed;
 }
 
+/// A block written anew, and where the fields it replaces end in the file (nothing: it replaces the
+/// whole place the file holds it in); bytes after them in its place belong to no block and stay.
+struct Rewrite {
+  SorBlockBuffer body;
+  std::optional<std::int64_t> fieldsEnd;
+};
+
 /// Decides, block by block, what a record read from a file writes of it.
 class SourcePlanner {
  public:
@@ -73,7 +80,7 @@ class SourcePlanner {
   /// is a revision-1 block whose layout revision 2 changes. Nothing: the file's bytes of it, if any,
   /// go back as they are. The blocks that say how the trace was measured are never made up: edits
   /// that touch a field of one the reader could not read (a unit relabelled by the save) make none.
-  std::optional<SorBlockBuffer> Rebuilt(const WrittenBlock& block) {
+  std::optional<Rewrite> Rebuilt(const WrittenBlock& block) {
     const std::size_t parser = SorParserIndex(block.name);
     const std::int64_t at = record_.Source.BlockOffsets[parser];
     SorBlockBuffer body;
@@ -82,7 +89,7 @@ class SourcePlanner {
       // This system's own blocks join every file it saves; the standard's it lacks are not made up.
       const bool measurement = block.name == kSorBlockFxdParams || block.name == kSorBlockDataPts;
       if (measurement || body.empty() || (IsStandardBlock(block.name) && body == Empty(block))) return std::nullopt;
-      return body;
+      return Rewrite{std::move(body), std::nullopt};
     }
     // The reader's view of the source block alone, within the same end: what the record held
     // before any edit. A revision-2 block read where the map places it, its identifier damaged,
@@ -97,7 +104,8 @@ class SourcePlanner {
     ClearSorRecord(*asRead_);
     asRead_->Map = record_.Map;
     SorTextLog log;
-    kSorBlockParsers[parser].parse(blockImage, at, *asRead_, &log, BlockEndOf(record_.Source, parser));
+    const std::int64_t fieldsEnd =
+        std::clamp(kSorBlockParsers[parser].parse(blockImage, at, *asRead_, &log, BlockEndOf(record_.Source, parser)), at, end);
     SorBlockBuffer unedited;
     block.build(*asRead_, unedited, {});
     if (body == unedited && (revision2_ || SameLayoutInBothRevisions(block.name))) return std::nullopt;
@@ -105,7 +113,7 @@ class SourcePlanner {
     if (block.name == kSorBlockKeyEvents) texts = FollowKeyEvents(texts, asRead_->KeyEvents, record_.KeyEvents);
     body.clear();
     block.build(record_, body, texts);
-    return body;
+    return Rewrite{std::move(body), fieldsEnd};
   }
 
   /// The bytes the file holds of a block kept as it was; a block of a known name in a revision-1
@@ -177,7 +185,7 @@ bool Skipped(const SorMapLayout& layout, const SorMappedBlock& mapped) {
 /// after the file's blocks when it has none.
 struct RebuiltBlock {
   std::string_view name;
-  SorBlockBuffer body;
+  Rewrite rewrite;
   std::optional<std::size_t> entry;
 };
 
@@ -188,8 +196,8 @@ std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& 
   std::vector<RebuiltBlock> rebuilt;
   for (const WrittenBlock& block : kWrittenBlocks) {
     if (block.name == kSorBlockLnkParams) continue;
-    std::optional<SorBlockBuffer> body = planner.Rebuilt(block);
-    if (!body) continue;
+    std::optional<Rewrite> rewrite = planner.Rebuilt(block);
+    if (!rewrite) continue;
     const std::int64_t at = record.Source.BlockOffsets[SorParserIndex(block.name)];
     std::optional<std::size_t> entry;
     for (std::size_t k = 0; k < held.size() && !entry; ++k) {
@@ -202,7 +210,7 @@ std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& 
         if (layout.blocks[k].name == block.name && layout.blocks[k].size > 0) entry = k;
       }
     }
-    rebuilt.push_back({block.name, std::move(*body), entry});
+    rebuilt.push_back({block.name, std::move(*rewrite), entry});
   }
   return rebuilt;
 }
@@ -218,10 +226,12 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
 void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
                   const std::vector<RebuiltBlock>& rebuilt, SorWritePlan& plan) {
   const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
-  // The file's checksum block, wherever the reader found it, gives way to the one the save writes.
+  // The file's checksum block gives way to the one the save writes; a checksum block that does not
+  // end the file is no checksum of it, and its bytes stay where they are.
   const std::size_t checksum = SorParserIndex(kSorBlockCksum);
-  const std::int64_t checksumAt = source.BlockOffsets[checksum];
-  const std::int64_t checksumEnd = checksumAt >= 0 ? std::max<std::int64_t>(source.BlockEnds[checksum], checksumAt) : -1;
+  const bool endsTheFile = source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length;
+  const std::int64_t checksumAt = endsTheFile ? source.BlockOffsets[checksum] : -1;
+  const std::int64_t checksumEnd = endsTheFile ? source.BlockEnds[checksum] : -1;
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0) order.push_back(k);
@@ -240,8 +250,9 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     const std::int64_t end = std::max(held[k].end, start);
     copy(cursor, start);
     if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
-      plan.bodies.insert(plan.bodies.end(), block->body.begin(), block->body.end());
-    } else if (layout.blocks[k].name != kSorBlockCksum) {
+      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
+      copy(std::clamp(block->rewrite.fieldsEnd.value_or(end), start, end), end);
+    } else {
       copy(start, end);
     }
     cursor = end;
@@ -252,7 +263,7 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     if (Skipped(layout, mapped)) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
-                            block != nullptr ? static_cast<std::int64_t>(block->body.size()) : mapped.size});
+                            block != nullptr ? static_cast<std::int64_t>(block->rewrite.body.size()) : mapped.size});
   }
 }
 
@@ -266,8 +277,8 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
     if (Skipped(layout, mapped)) continue;
     if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
       plan.entries.push_back({std::string(mapped.name), static_cast<std::uint16_t>(kSorRevision2),
-                              static_cast<std::int64_t>(block->body.size())});
-      plan.bodies.insert(plan.bodies.end(), block->body.begin(), block->body.end());
+                              static_cast<std::int64_t>(block->rewrite.body.size())});
+      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
       continue;
     }
     if (held[k].start < 0) {
@@ -310,8 +321,8 @@ SorWritePlan PlanSorBlocks(const SorRecord& record) {
   for (const RebuiltBlock& block : rebuilt) {
     if (block.entry) continue;
     plan.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
-                            static_cast<std::int64_t>(block.body.size())});
-    plan.bodies.insert(plan.bodies.end(), block.body.begin(), block.body.end());
+                            static_cast<std::int64_t>(block.rewrite.body.size())});
+    plan.bodies.insert(plan.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());
   }
   return plan;
 }
