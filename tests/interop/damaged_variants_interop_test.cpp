@@ -25,6 +25,7 @@
 #include "sample_files.h"
 #include "sor_image_builder.h"
 #include "sor/sor_crc.h"
+#include "sor/sor_text.h"
 #include "temp_dir.h"
 #include "trace/trace_conversions.h"
 #include "vocabulary/length_unit.h"
@@ -145,6 +146,7 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
 
 /// Batch Edit of a warned revision-2 copy changes its operator and keeps every other block it held.
 TEST_F(DamagedVariantsInterop, BatchEditOfAWarnedVariantKeepsEveryOtherBlock) {
+  int edited = 0;
   for (const auto& file : lumivane::test::SampleSorFiles()) {
     if (!IsSorV2(file.bytes)) continue;
     for (const DamagedVariant& variant : lumivane::test::DamagedVariants(file.bytes)) {
@@ -156,6 +158,7 @@ TEST_F(DamagedVariantsInterop, BatchEditOfAWarnedVariantKeepsEveryOtherBlock) {
       spec.operatorName = u"OPERATOR-7";
       const auto failures = RunBatchEdit(*doc_, dir_.path().string(), {"batch.sor"}, spec);
       if (!failures.empty()) continue;  // Batch Edit takes only files whose map and blocks are whole
+      ++edited;
       const Bytes saved = TempDir::ReadFile(path);
       const Bytes genParams("GenParams", "GenParams" + 9);
       for (const Bytes& body : variant.kept) {
@@ -163,8 +166,10 @@ TEST_F(DamagedVariantsInterop, BatchEditOfAWarnedVariantKeepsEveryOtherBlock) {
         EXPECT_TRUE(Holds(saved, body));
       }
       ASSERT_NE(Open(path), Outcome::Refused);
+      EXPECT_EQ(std::u16string(SorTextView(doc_->m_SorRecord.GenParams.Operator)), u"OPERATOR-7");
     }
   }
+  EXPECT_GT(edited, 0);
 }
 
 /// A key-event count that disagrees with the events the block holds: every event it holds is shown,
