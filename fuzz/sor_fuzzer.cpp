@@ -1,6 +1,6 @@
 // Bytes > read > write > read > write: reading never crashes; whatever it reads of a file the
-// program opens can be written, what was written reads back (showing what a sound file showed), and
-// a second write of it gives the same bytes.
+// program opens can be written, keeping every block of the file byte for byte, what was written
+// reads back (showing what a sound file showed), and a second write of it gives the same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kept_blocks.h"
 #include "sor/sor_block_parsers.h"
 #include "sor/sor_crc.h"
 #include "sor/sor_file_findings.h"
@@ -100,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SorWriteResult result = AssembleSorImage(*first, written);
   Check(result == SorWriteResult::kOk || result == SorWriteResult::kTooLarge);
   if (result != SorWriteResult::kOk) return 0;
+  // Nothing was edited: every block the file holds comes back byte for byte, wherever its map puts it.
+  Check(lumivane::test::BlockPiecesNotKept(*first, written, {}).empty());
 
   Check(ReadSorImage(written, *second) == SorReadResult::kOk);
   CheckSound(*second);
