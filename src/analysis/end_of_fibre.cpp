@@ -308,6 +308,16 @@ int DetectEndByNoise(const AnalysisContext& context, std::span<AnalysisEvent> ev
   return 0;
 }
 
+int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
+              int count) {
+  DetectEndByThreshold(context, params, events, count);
+  // A decision that ends the fibre nowhere (plain fibre read behind the last reflection, where the
+  // trace lies flat on a clipped floor) leaves the end to the noise.
+  const auto flagged = std::any_of(events.begin(), events.begin() + std::clamp(count, 0, static_cast<int>(events.size())),
+                                   [](const AnalysisEvent& e) { return HasEndFlag(e); });
+  return flagged ? 0 : DetectEndByNoise(context, events, count);
+}
+
 int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count) {
   if (count <= 0) return 0;
   int end = -1;

@@ -3,21 +3,41 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
-// The levels are taken over a hundredth of the trace, but never over fewer samples than it takes
-// to even out the noise, nor than a reflection with the receiver's recovery behind it fills.
+// The floor is read over a hundredth of the trace, but never over fewer samples than it takes to
+// even out the noise, nor than a reflection with the receiver's recovery behind it fills.
 constexpr int kWindowDivisor = 100;
 constexpr int kMinWindow = 50;
-
-// A reflection's pulse with the receiver's recovery behind it never fills this many pulse lengths,
-// and noise correlated over a pulse evens out over them.
 constexpr int kReflectionPulses = 3;
 
-// Below this height above the noise reference the detection reads every level as noise: a rise
-// there must be 5 dB to count.
-constexpr double kNoiseZoneDb = 5.5;
+// A stretch of noise scatters its levels this far between its quartiles; fibre, smooth over a
+// stretch, does not.
+constexpr double kNoiseSpreadDb = 0.4;
+
+// The floor is every stretch whose noise is at most this many times as strong (in root mean square
+// power) as the weakest stretch's: enough stretches that the noise of one does not decide.
+constexpr double kFloorPowerSpread = 2.0;
+
+// A stretch with fewer than a quarter of its samples above the bottom is clipped through: the few
+// noise peaks above it say nothing of the floor's power.
+constexpr int kReadableShare = 4;
+
+double Power(double levelDb) { return std::pow(10.0, levelDb / 10.0); }
+
+// The levels of one stretch between its quartiles, dB.
+double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& levels) {
+  levels.clear();
+  for (const TracePoint& p : stretch) levels.push_back(p.level);
+  const auto lower = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 4);
+  const auto upper = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 3 / 4);
+  std::nth_element(levels.begin(), upper, levels.end());
+  const float high = *upper;
+  std::nth_element(levels.begin(), lower, upper);
+  return static_cast<double>(high) - *lower;
+}
 
 }  // namespace
 
@@ -25,28 +45,52 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
   if (points.empty()) return 0.0f;
   const int n = static_cast<int>(points.size());
   const int window = std::min(n, std::max({kMinWindow, n / kWindowDivisor, kReflectionPulses * pulseSamples}));
-  const double top = reference + kNoiseZoneDb;
   const auto w = static_cast<std::size_t>(window);
-  // The mean level over every run of `window` samples: the lowest is the noise floor, whatever
-  // short reflections rise above it. The first of the consecutive stretches of `window` samples
-  // whose every sample reaches the top of the noise zone shows fibre above the noise, and the trace
-  // needs no shift; a reflection and the receiver's slow recovery behind it, which fill a window at
-  // fine spacings, never pass for the fibre.
-  double lowest = std::numeric_limits<double>::infinity();
-  double sum = 0.0;
-  double stretchLowest = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    sum += points[i].level;
-    if (i >= w) sum -= points[i - w].level;
-    if (i + 1 >= w) lowest = std::min(lowest, sum);
-    stretchLowest = std::min(stretchLowest, static_cast<double>(points[i].level));
-    if ((i + 1) % w == 0) {
-      if (stretchLowest >= top && std::isfinite(stretchLowest)) return 0.0f;
-      stretchLowest = std::numeric_limits<double>::infinity();
+  const float bottom =
+      std::min_element(points.begin(), points.end(), [](const TracePoint& a, const TracePoint& b) {
+        return a.level < b.level;
+      })->level;
+  // The mean squared power of every stretch; a sample clipped at the bottom counts with the
+  // bottom's power, at most what it had. A stretch clipped through has nothing to read.
+  std::vector<double> squares;
+  bool clippedStretch = false;
+  for (std::size_t s = 0; s + w <= points.size(); s += w) {
+    double square = 0.0;
+    std::size_t readable = 0;
+    for (std::size_t i = s; i < s + w; ++i) {
+      const double power = Power(points[i].level);
+      square += power * power;
+      if (points[i].level > bottom) ++readable;
     }
+    const bool clipped = readable * kReadableShare < w;
+    clippedStretch = clippedStretch || clipped;
+    squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / static_cast<double>(w));
   }
-  const double shift = reference - lowest / window;
-  return std::isfinite(shift) && shift > 0.0 ? static_cast<float>(shift) : 0.0f;
+  const auto weakest = std::min_element(squares.begin(), squares.end());
+  std::vector<float> levels;
+  const bool noiseFloor =
+      weakest != squares.end() && std::isfinite(*weakest) &&
+      QuartileSpread(points.subspan(static_cast<std::size_t>(weakest - squares.begin()) * w, w), levels) >=
+          kNoiseSpreadDb;
+  double floorDb = 0.0;
+  if (noiseFloor) {
+    // The floor's noise in root mean square over all its stretches: the reference is a level the
+    // noise reaches so.
+    double square = 0.0;
+    int stretches = 0;
+    for (const double q : squares) {
+      if (q > *weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
+      square += q;
+      ++stretches;
+    }
+    floorDb = 5.0 * std::log10(square / stretches);
+  } else if (clippedStretch) {
+    floorDb = bottom;
+  } else {
+    return 0.0f;
+  }
+  const double shift = reference - floorDb;
+  return std::isfinite(shift) ? static_cast<float>(shift) : 0.0f;
 }
 
 void ShiftLevels(std::span<TracePoint> points, float shift) {
