@@ -17,6 +17,10 @@ test: deps
 	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	# The placement sweeps whole, optimised: the sanitizer build above reads a part of them.
+	cmake -S . -B build/sweeps $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/sweeps -j $(JOBS) --target placement_tests placement_interop_tests
+	cd build/sweeps && ctest --output-on-failure -j $(JOBS) -R Placement
 
 bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DLUMIVANE_BENCH=ON
