@@ -25,6 +25,10 @@ constexpr double kFloorPowerSpread = 2.0;
 // noise peaks above it say nothing of the floor's power.
 constexpr int kReadableShare = 4;
 
+// A stretch with a tenth of its samples at the bottom holds a clipped floor, however little the
+// rest of its noise scatters.
+constexpr int kClippedShare = 10;
+
 double Power(double levelDb) { return std::pow(10.0, levelDb / 10.0); }
 
 // The levels of one stretch between its quartiles, dB.
@@ -50,9 +54,10 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
       std::min_element(points.begin(), points.end(), [](const TracePoint& a, const TracePoint& b) {
         return a.level < b.level;
       })->level;
-  // The mean squared power of every stretch; a sample clipped at the bottom counts with the
-  // bottom's power, at most what it had. A stretch clipped through has nothing to read.
+  // The mean squared power of every stretch: the weakest is noise, whatever reflections rise above
+  // it elsewhere. A stretch clipped through has nothing to read.
   std::vector<double> squares;
+  std::vector<bool> clippedFloor;
   bool clippedStretch = false;
   for (std::size_t s = 0; s + w <= points.size(); s += w) {
     double square = 0.0;
@@ -62,28 +67,29 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
       square += power * power;
       if (points[i].level > bottom) ++readable;
     }
+    clippedFloor.push_back((w - readable) * kClippedShare >= w);
     const bool clipped = readable * kReadableShare < w;
     clippedStretch = clippedStretch || clipped;
     squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / static_cast<double>(w));
   }
   const auto weakest = std::min_element(squares.begin(), squares.end());
   std::vector<float> levels;
-  const bool noiseFloor =
-      weakest != squares.end() && std::isfinite(*weakest) &&
-      QuartileSpread(points.subspan(static_cast<std::size_t>(weakest - squares.begin()) * w, w), levels) >=
-          kNoiseSpreadDb;
+  const auto floorStretch = static_cast<std::size_t>(weakest - squares.begin());
+  const bool noiseFloor = weakest != squares.end() && std::isfinite(*weakest) &&
+                          (clippedFloor[floorStretch] ||
+                           QuartileSpread(points.subspan(floorStretch * w, w), levels) >= kNoiseSpreadDb);
   double floorDb = 0.0;
   if (noiseFloor) {
-    // The floor's noise in root mean square over all its stretches: the reference is a level the
-    // noise reaches so.
-    double square = 0.0;
-    int stretches = 0;
-    for (const double q : squares) {
-      if (q > *weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
-      square += q;
-      ++stretches;
+    // The upper quartile over all the floor's stretches: neither the clipped and deepest samples
+    // nor the noise's spikes move it, wherever the trace lies on the scale.
+    levels.clear();
+    for (std::size_t k = 0; k < squares.size(); ++k) {
+      if (squares[k] > *weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
+      for (std::size_t i = k * w; i < (k + 1) * w; ++i) levels.push_back(points[i].level);
     }
-    floorDb = 5.0 * std::log10(square / stretches);
+    const auto upper = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 3 / 4);
+    std::nth_element(levels.begin(), upper, levels.end());
+    floorDb = *upper;
   } else if (clippedStretch) {
     floorDb = bottom;
   } else {

@@ -6,12 +6,12 @@
 
 #include "analysis/analysis_types.h"
 
-/// The constant to add to every level of `points` so that the trace's noise floor, in root mean
-/// square power, lands on `reference`. The floor is the stretches (a hundredth of the trace, at least
-/// three pulse lengths of `pulseSamples`) whose noise is weakest; samples at the trace's lowest value
-/// (a floor clipped at the bottom of the scale: noise that reaches it and stays) count with that
-/// bottom's power, and a floor clipped through is that bottom. A trace without a noise floor (smooth
-/// to its weakest stretch) keeps its place: 0.
+/// The constant to add to every level of `points` so that the upper quartile of the trace's noise
+/// floor lands on `reference`. The floor is the stretches (a hundredth of the trace, at least three
+/// pulse lengths of `pulseSamples`) whose noise carries the least power; samples at the trace's
+/// lowest value (a floor clipped at the bottom of the scale: noise that reaches it and stays) are
+/// the floor's deepest, and a floor clipped through is that bottom. A trace without a noise floor
+/// (smooth to its weakest stretch) keeps its place: 0.
 float FindLevelShift(std::span<const TracePoint> points, double reference, int pulseSamples);
 
 /// Adds `shift` to every level.

@@ -54,17 +54,19 @@ TEST(LevelShiftTest, ATraceRaisedOrLoweredIsShiftedBackByAsMuch) {
   }
 }
 
-// Noise as strong as the floor it rides on: the floor's noise reaches the reference in its root
-// mean square, wherever the floor was put.
-TEST(LevelShiftTest, AFloorsNoiseLandsOnTheReference) {
+// Wherever the floor lies, the upper quartile of its noise lands on the reference.
+TEST(LevelShiftTest, AFloorsUpperQuartileLandsOnTheReference) {
   for (const double floorDb : {-40.0, -50.0, -60.0}) {
     SCOPED_TRACE(floorDb);
     const SyntheticTraceSpec spec = InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f, floorDb);
-    const float shift = Shift(MakeSyntheticTrace(spec), spec);
-    // The floor's mean power lies 1.5 dB under its noise's root mean square, less what the bottom
-    // of the scale and the weakest stretches take off it.
-    EXPECT_GT(shift, ComputeNoiseReference() - floorDb - 1.5);
-    EXPECT_LT(shift, ComputeNoiseReference() - floorDb + 2.0);
+    const std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    const float shift = Shift(points, spec);
+    std::vector<float> floor;
+    for (const TracePoint& p : points) {
+      if (p.distance > spec.fibreEndKm + 0.05) floor.push_back(p.level + shift);
+    }
+    std::nth_element(floor.begin(), floor.begin() + static_cast<std::ptrdiff_t>(floor.size() * 3 / 4), floor.end());
+    EXPECT_NEAR(floor[floor.size() * 3 / 4], ComputeNoiseReference(), 0.5);
   }
 }
 

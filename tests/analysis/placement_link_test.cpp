@@ -20,11 +20,12 @@ namespace {
 // The sanitizer build reads two seeds at every other placement; the optimised build reads them all.
 #ifdef LUMIVANE_WHOLE_SWEEPS
 constexpr int kSeeds = 20;
-constexpr double kPlacementStepDb = 3.0;
+constexpr int kPlacementStride = 1;
 #else
 constexpr int kSeeds = 2;
-constexpr double kPlacementStepDb = 6.0;
+constexpr int kPlacementStride = 2;
 #endif
+constexpr double kPlacementStepDb = 3.0;
 constexpr double kLowestPlacementDb = -15.0;
 constexpr double kHighestPlacementDb = 15.0;
 // One seed in twenty may miss a step.
@@ -71,7 +72,8 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
   const double tolerance = ToleranceKm(row.spec);
   const double endKm = row.spec.reflections.back().distanceKm;
   std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
-  for (const double db : row.placementsDb) {
+  for (std::size_t placement = 0; placement < row.placementsDb.size(); placement += kPlacementStride) {
+    const double db = row.placementsDb[placement];
     SCOPED_TRACE(db);
     int endRows = 0, endsInPlace = 0;
     std::vector<int> found(row.spec.steps.size(), 0);
@@ -131,9 +133,11 @@ std::vector<PlacedRow> LongLinks() {
           {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), sweep}};
 }
 
-// The link that ended 6 to 13 km short with its floor at -62 dB and the trace a few dB over it.
+// The link that ended 6 to 13 km short placed a few dB over a floor at -62 dB, and that had no End
+// lowered 6 to 10.5 dB, where its floor is clipped through.
 std::vector<PlacedRow> SpliceLinks() {
-  return {{"20km_300ns_floor62", InstrumentSpliceLinkSpec(25000, -62.0), {4.5, 6.0, 7.5}}};
+  return {{"20km_300ns_floor62", InstrumentSpliceLinkSpec(25000, -62.0),
+           {-10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
 }
 
 std::string RowName(const testing::TestParamInfo<PlacedRow>& info) { return info.param.name; }
