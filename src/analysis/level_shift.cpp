@@ -29,7 +29,34 @@ constexpr int kReadableShare = 4;
 // rest of its noise scatters.
 constexpr int kClippedShare = 10;
 
+// A trace whose last stretches each lie this much lower than the one before ends before it reaches
+// its floor: the floor lies at most as high as its last stretch.
+constexpr int kFallingStretches = 3;
+constexpr double kFallDb = 0.2;
+
 double Power(double levelDb) { return std::pow(10.0, levelDb / 10.0); }
+
+// The level a share of a stretch's samples lies under (`share` out of 4), dB.
+float StretchQuartile(std::span<const TracePoint> stretch, int share, std::vector<float>& levels) {
+  levels.clear();
+  for (const TracePoint& p : stretch) levels.push_back(p.level);
+  const auto at = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * static_cast<std::size_t>(share) / 4);
+  std::nth_element(levels.begin(), at, levels.end());
+  return *at;
+}
+
+// Whether the trace still falls through its last stretches into the last one, which is its weakest.
+bool EndsFalling(std::span<const TracePoint> points, std::size_t w, std::size_t stretches, std::size_t weakest,
+                 std::vector<float>& levels) {
+  if (stretches < kFallingStretches || weakest != stretches - 1) return false;
+  float after = StretchQuartile(points.subspan(weakest * w, w), 2, levels);
+  for (std::size_t k = 1; k < kFallingStretches; ++k) {
+    const float before = StretchQuartile(points.subspan((weakest - k) * w, w), 2, levels);
+    if (before - after < kFallDb) return false;
+    after = before;
+  }
+  return true;
+}
 
 // The levels of one stretch between its quartiles, dB.
 double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& levels) {
@@ -79,7 +106,9 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
                           (clippedFloor[floorStretch] ||
                            QuartileSpread(points.subspan(floorStretch * w, w), levels) >= kNoiseSpreadDb);
   double floorDb = 0.0;
-  if (noiseFloor) {
+  if (noiseFloor && EndsFalling(points, w, squares.size(), floorStretch, levels)) {
+    floorDb = StretchQuartile(points.subspan(floorStretch * w, w), 3, levels);
+  } else if (noiseFloor) {
     // The upper quartile over all the floor's stretches: neither the clipped and deepest samples
     // nor the noise's spikes move it, wherever the trace lies on the scale.
     levels.clear();

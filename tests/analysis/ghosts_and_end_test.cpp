@@ -244,6 +244,25 @@ TEST(DetectEndByNoiseTest, FlagsAReflectionWhoseWindowReachesTheNoise) {
   EXPECT_EQ(events[1].endFlag, kEndFlag);
 }
 
+// The fibre ends in a reflection whose right window, cut short by a run the slope search found in
+// its fall, still lies on the fall; the trace reaches the noise behind it, and a reflection seen
+// through the noise further on is not the fibre's end.
+TEST(DetectEndByThresholdTest, AReflectionWhoseFallReachesTheNoiseBehindItsWindowEndsTheFibre) {
+  const double floor = Reference();
+  const auto trace = TraceOf(8000, 0.001, [=](double x) {
+    if (x < 3.0) return -33.0 - 0.33 * x;
+    if (x < 3.2) return -34.0 - (x - 3.0) / 0.2 * (-34.0 - floor - 1.0) - 0.0;
+    return floor - 1.0;
+  });
+  std::vector<AnalysisEvent> events(4);
+  events[0] = LaunchEvent();
+  events[1] = EventAt(kEventReflective, 3000, 0.5f, {2700, 2997, 3010, 3020}, -40.0f);
+  events[2] = Reflection(6000, -50.0f);
+  ASSERT_EQ(DetectEndByThreshold(ContextOf(trace, 5000), ParamsFor(20.0f), events, 3), 1);
+  EXPECT_EQ(events[1].endFlag, kEndFlag);
+  EXPECT_EQ(events[2].endFlag, 0);
+}
+
 // Plain fibre behind the last reflection up to the trace's last 50 samples, which lie flat on a
 // clipped floor: too few for a noise start, and the section slopes end the fibre nowhere; the noise
 // ends it where the trace sank.

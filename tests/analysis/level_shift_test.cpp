@@ -83,6 +83,22 @@ TEST(LevelShiftTest, AFloorClippedFlatIsTheBottom) {
   EXPECT_NEAR(Shift(points, spec), ComputeNoiseReference() - bottom, 1e-4);
 }
 
+// The trace stops while still falling from the fibre's end towards its floor: the floor lies no
+// higher than the last stretch, and no deeper stretch exists to pool with it.
+TEST(LevelShiftTest, ATraceThatStopsBeforeItsFloorIsShiftedByItsLastStretch) {
+  const SyntheticTraceSpec spec = CleanFibreSpec(20000, -0.33);
+  std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+  // From 18 km on the level falls by 2 dB a kilometre from -40 dB, scattered by half a dB.
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double x = points[i].distance;
+    if (x > 18.0) points[i].level = static_cast<float>(-40.0 - 2.0 * (x - 18.0) + 0.5 * std::sin(1.7 * i));
+  }
+  std::vector<float> last;
+  for (std::size_t i = points.size() - 200; i < points.size(); ++i) last.push_back(points[i].level);
+  std::nth_element(last.begin(), last.begin() + 150, last.end());
+  EXPECT_NEAR(Shift(points, spec), ComputeNoiseReference() - last[150], 1e-4);
+}
+
 TEST(LevelShiftTest, ALoweredTraceGivesTheEventsOfTheTraceOnTheEnginesScale) {
   for (std::uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
