@@ -34,7 +34,15 @@ constexpr int kClippedShare = 10;
 constexpr int kFallingStretches = 3;
 constexpr double kFallDb = 0.2;
 
-double Power(double levelDb) { return std::pow(10.0, levelDb / 10.0); }
+// Every eighth sample tells a stretch's power well enough to find the weakest stretches; the
+// floor's level is then read from all its samples.
+constexpr std::size_t kPowerStride = 8;
+
+// The squared power of a level, in single precision: the stretches are only compared.
+float SquaredPower(float levelDb) {
+  constexpr float kLog2TenFifth = 0.6643856189774724f;  // log2(10) / 5
+  return std::exp2(levelDb * kLog2TenFifth);
+}
 
 // The level a share of a stretch's samples lies under (`share` out of 4), dB.
 float StretchQuartile(std::span<const TracePoint> stretch, int share, std::vector<float>& levels) {
@@ -58,6 +66,20 @@ bool EndsFalling(std::span<const TracePoint> points, std::size_t w, std::size_t 
   return true;
 }
 
+// The lowest level, read in four interleaved runs so that no comparison waits for the one before.
+[[gnu::noinline]] float LowestLevel(std::span<const TracePoint> points) {
+  float a = points[0].level, b = a, c = a, d = a;
+  std::size_t i = 0;
+  for (; i + 4 <= points.size(); i += 4) {
+    a = std::min(a, points[i].level);
+    b = std::min(b, points[i + 1].level);
+    c = std::min(c, points[i + 2].level);
+    d = std::min(d, points[i + 3].level);
+  }
+  for (; i < points.size(); ++i) a = std::min(a, points[i].level);
+  return std::min(std::min(a, b), std::min(c, d));
+}
+
 // The levels of one stretch between its quartiles, dB.
 double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& levels) {
   levels.clear();
@@ -77,10 +99,7 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
   const int n = static_cast<int>(points.size());
   const int window = std::min(n, std::max({kMinWindow, n / kWindowDivisor, kReflectionPulses * pulseSamples}));
   const auto w = static_cast<std::size_t>(window);
-  const float bottom =
-      std::min_element(points.begin(), points.end(), [](const TracePoint& a, const TracePoint& b) {
-        return a.level < b.level;
-      })->level;
+  const float bottom = LowestLevel(points);
   // The mean squared power of every stretch: the weakest is noise, whatever reflections rise above
   // it elsewhere. A stretch clipped through has nothing to read.
   std::vector<double> squares;
@@ -89,15 +108,12 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
   for (std::size_t s = 0; s + w <= points.size(); s += w) {
     double square = 0.0;
     std::size_t readable = 0;
-    for (std::size_t i = s; i < s + w; ++i) {
-      const double power = Power(points[i].level);
-      square += power * power;
-      if (points[i].level > bottom) ++readable;
-    }
+    for (std::size_t i = s; i < s + w; ++i) readable += points[i].level > bottom ? 1 : 0;
+    for (std::size_t i = s; i < s + w; i += kPowerStride) square += SquaredPower(points[i].level);
     clippedFloor.push_back((w - readable) * kClippedShare >= w);
     const bool clipped = readable * kReadableShare < w;
     clippedStretch = clippedStretch || clipped;
-    squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / static_cast<double>(w));
+    squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / static_cast<double>((w + kPowerStride - 1) / kPowerStride));
   }
   const auto weakest = std::min_element(squares.begin(), squares.end());
   std::vector<float> levels;
