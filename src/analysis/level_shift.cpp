@@ -44,13 +44,18 @@ float SquaredPower(float levelDb) {
   return std::exp2(levelDb * kLog2TenFifth);
 }
 
-// The level a share of a stretch's samples lies under (`share` out of 4), dB.
-float StretchQuartile(std::span<const TracePoint> stretch, int share, std::vector<float>& levels) {
-  levels.clear();
-  for (const TracePoint& p : stretch) levels.push_back(p.level);
+// The level `share` quarters of `levels` lie under, dB; reorders them.
+float Quartile(std::vector<float>& levels, int share) {
   const auto at = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * static_cast<std::size_t>(share) / 4);
   std::nth_element(levels.begin(), at, levels.end());
   return *at;
+}
+
+// The same of one stretch's samples; `levels` is working storage.
+float StretchQuartile(std::span<const TracePoint> stretch, int share, std::vector<float>& levels) {
+  levels.clear();
+  for (const TracePoint& p : stretch) levels.push_back(p.level);
+  return Quartile(levels, share);
 }
 
 // Whether the trace still falls through its last stretches into the last one, which is its weakest.
@@ -66,7 +71,8 @@ bool EndsFalling(std::span<const TracePoint> points, std::size_t w, std::size_t 
   return true;
 }
 
-// The lowest level, read in four interleaved runs so that no comparison waits for the one before.
+// The lowest level, read in four interleaved runs so that no comparison waits for the one before;
+// kept out of line, where its runs stay in registers instead of memory.
 [[gnu::noinline]] float LowestLevel(std::span<const TracePoint> points) {
   float a = points[0].level, b = a, c = a, d = a;
   std::size_t i = 0;
@@ -82,14 +88,7 @@ bool EndsFalling(std::span<const TracePoint> points, std::size_t w, std::size_t 
 
 // The levels of one stretch between its quartiles, dB.
 double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& levels) {
-  levels.clear();
-  for (const TracePoint& p : stretch) levels.push_back(p.level);
-  const auto lower = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 4);
-  const auto upper = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 3 / 4);
-  std::nth_element(levels.begin(), upper, levels.end());
-  const float high = *upper;
-  std::nth_element(levels.begin(), lower, upper);
-  return static_cast<double>(high) - *lower;
+  return static_cast<double>(StretchQuartile(stretch, 3, levels)) - StretchQuartile(stretch, 1, levels);
 }
 
 }  // namespace
@@ -113,7 +112,8 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
     clippedFloor.push_back((w - readable) * kClippedShare >= w);
     const bool clipped = readable * kReadableShare < w;
     clippedStretch = clippedStretch || clipped;
-    squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / static_cast<double>((w + kPowerStride - 1) / kPowerStride));
+    const auto read = static_cast<double>((w + kPowerStride - 1) / kPowerStride);
+    squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / read);
   }
   const auto weakest = std::min_element(squares.begin(), squares.end());
   std::vector<float> levels;
@@ -132,9 +132,7 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
       if (squares[k] > *weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
       for (std::size_t i = k * w; i < (k + 1) * w; ++i) levels.push_back(points[i].level);
     }
-    const auto upper = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() * 3 / 4);
-    std::nth_element(levels.begin(), upper, levels.end());
-    floorDb = *upper;
+    floorDb = Quartile(levels, 3);
   } else if (clippedStretch) {
     floorDb = bottom;
   } else {
