@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis_state.h"
+#include "reanalysed_rows.h"
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
 #include "sample_files.h"
@@ -23,6 +24,8 @@
 
 namespace {
 
+using lumivane::test::PlaceTolerance;
+using lumivane::test::Rows;
 using lumivane::test::SampleSorFiles;
 
 constexpr double kLowestShiftDb = -6.0;
@@ -36,13 +39,6 @@ constexpr double kShiftStepDb = 3.0;
 constexpr double kHeadroomDb = 1.5;
 // Stored events at least this large are clear enough to be found at every placement.
 constexpr double kClearEventDb = 0.25;
-
-double PlaceTolerance(const FibreParamsRecord& fibre) { return std::max(fibre.PulseWidth / 10000.0, 0.002); }
-
-std::vector<EventRow> Rows(const COtdrDoc& doc) {
-  const int count = std::clamp(doc.m_nEventCount, 0, kMaxEventRows);
-  return {doc.m_EventRows.begin(), doc.m_EventRows.begin() + count};
-}
 
 // The record with every stored sample of every trace raised by `shiftDb` (lowered when negative).
 void Raise(SorRecord& record, double shiftDb) {
