@@ -38,6 +38,10 @@ constexpr double kFallDb = 0.2;
 // floor's level is then read from all its samples.
 constexpr std::size_t kPowerStride = 8;
 
+// The floor's upper quartile is read on every fourth of its samples, which share their noise with
+// their neighbours over a pulse.
+constexpr std::size_t kQuartileStride = 4;
+
 // The squared power of a level, in single precision: the stretches are only compared.
 float SquaredPower(float levelDb) {
   constexpr float kLog2TenFifth = 0.6643856189774724f;  // log2(10) / 5
@@ -130,7 +134,7 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
     levels.clear();
     for (std::size_t k = 0; k < squares.size(); ++k) {
       if (squares[k] > *weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
-      for (std::size_t i = k * w; i < (k + 1) * w; ++i) levels.push_back(points[i].level);
+      for (std::size_t i = k * w; i < (k + 1) * w; i += kQuartileStride) levels.push_back(points[i].level);
     }
     floorDb = Quartile(levels, 3);
   } else if (clippedStretch) {
