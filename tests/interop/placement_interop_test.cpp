@@ -29,12 +29,7 @@ using lumivane::test::Rows;
 using lumivane::test::SampleSorFiles;
 
 constexpr double kLowestShiftDb = -6.0;
-// The sanitizer build reads every other placement; the optimised build reads them all.
-#ifdef LUMIVANE_WHOLE_SWEEPS
 constexpr double kShiftStepDb = 1.5;
-#else
-constexpr double kShiftStepDb = 3.0;
-#endif
 // The highest placement leaves the trace's highest sample this far under the top of the scale.
 constexpr double kHeadroomDb = 1.5;
 // Stored events at least this large are clear enough to be found at every placement.
