@@ -21,6 +21,11 @@ test: deps
 	cmake -S . -B build/test $(GEN) -DCMAKE_BUILD_TYPE=Debug -DLUMIVANE_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	# The synthetic links at every placement and seed, optimised: the sanitizer build above reads a
+	# part of them.
+	cmake -S . -B build/sweeps $(GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/sweeps -j $(JOBS) --target placement_tests
+	cd build/sweeps && ctest --output-on-failure -j $(JOBS) -R PlacementLinkTest
 
 bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DLUMIVANE_BENCH=ON

@@ -42,7 +42,8 @@ SyntheticTraceSpec BusyLink() {
   return spec;
 }
 
-void AnalyseRepeatedly(benchmark::State& state, const SyntheticTraceSpec& spec) {
+// `spliceThresholdDb`, when given, replaces the splice threshold the settings dialog proposes.
+void AnalyseRepeatedly(benchmark::State& state, const SyntheticTraceSpec& spec, float spliceThresholdDb = 0.0f) {
   const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
   std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
   AnalysisScratch scratch;  // kept as a caller analysing trace after trace keeps it
@@ -51,6 +52,7 @@ void AnalyseRepeatedly(benchmark::State& state, const SyntheticTraceSpec& spec) 
     state.PauseTiming();
     std::vector<TracePoint> points = trace;
     AnalysisParams params = MakeSyntheticParams(spec);
+    if (spliceThresholdDb > 0.0f) params.nonReflectionThreshold = spliceThresholdDb;
     state.ResumeTiming();
     count = AnalyzeTrace(points, events, params, scratch);
     benchmark::DoNotOptimize(count);
@@ -73,6 +75,15 @@ BENCHMARK(BM_AnalyzeShortPulseLink)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 namespace {
+
+// 20 km at 1310 nm and 300 ns over a full trace, a 0.2 dB splice every 2 km in instrument noise,
+// with the splice threshold a technician sets to see them: the stretch scan and the slope search
+// read every splice far out.
+void BM_AnalyzeInstrumentSpliceLink(benchmark::State& state) {
+  constexpr float kSpliceThresholdDb = 0.05f;
+  AnalyseRepeatedly(state, InstrumentSpliceLinkSpec(kFullTrace, kInstrumentFloorDb), kSpliceThresholdDb);
+}
+BENCHMARK(BM_AnalyzeInstrumentSpliceLink)->Unit(benchmark::kMillisecond);
 
 // Pulse-shaped links as instruments record them, at the lengths of short, medium and full traces.
 void BM_AnalyzeRealisticLink(benchmark::State& state) {

@@ -213,7 +213,7 @@ void FilterEvents(Run& run) {
   count = DropNonReflectiveAfterReflection(context, p, ev, count);
   count = ResolveGhosts(context, p, ev, count);
   count = DropNoiseOnlyEvents(run.Raw(), ev, count, run.noiseStart);
-  if (DetectEndByThreshold(context, p, ev, count) == 0) count += DetectEndByNoise(context, ev, count);
+  count += DetectEnd(context, p, ev, count);
 
   count = ApplyReflectionThreshold(ev, count, p.reflectionThreshold);
   RecomputeLosses(run);

@@ -15,6 +15,7 @@ constexpr int kShortWindow = 200;
 constexpr int kSlopeWindowCap = 1000;
 constexpr int kGhostWindowCap = 500;
 constexpr double kNoiseBand = 7.0;  // dB around the reference that counts as noise
+constexpr int kFallWindow = 20;     // samples a level behind a reflection is averaged over at least
 
 // Reads the section slopes around the events on the gap-smoothed points.
 struct EndScan {
@@ -159,11 +160,23 @@ struct EndScan {
       return std::fabs(LevelAt(points, lumivane::ClampIndex(i, static_cast<int>(points.size()))) - reference) < kNoiseBand;
     };
     for (int i = 1; i < count - 1 && At(i).sampleIndex <= noiseStart; ++i) {
-      if (IsReflective(At(i)) && !IsGhost(At(i)) && (M(i)[3] >= noiseStart || inNoise(M(i)[2]) || inNoise(M(i)[3]))) {
+      if (IsReflective(At(i)) && !IsGhost(At(i)) &&
+          (M(i)[3] >= noiseStart || inNoise(M(i)[2]) || inNoise(M(i)[3]) || FallsIntoNoiseBehind(i))) {
         return i;
       }
     }
     return -1;
+  }
+
+  // Whether the trace behind event i, averaged over a pulse length, comes within the noise band of
+  // the reference before the next event: a right window cut short on the fall says nothing of it.
+  bool FallsIntoNoiseBehind(int i) const {
+    const int window = std::max(kFallWindow, pulse);
+    const int last = std::min(At(i + 1).startIndex, noiseStart) - window;
+    for (int k = M(i)[2]; k <= last; k += std::max(1, window / 4)) {
+      if (MeanLevel(points, k, window) - reference < kNoiseBand) return true;
+    }
+    return false;
   }
 
   // The trace sinks into the noise at NS.
@@ -306,6 +319,16 @@ int DetectEndByNoise(const AnalysisContext& context, std::span<AnalysisEvent> ev
     return 1;
   }
   return 0;
+}
+
+int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
+              int count) {
+  DetectEndByThreshold(context, params, events, count);
+  // A decision that ends the fibre nowhere (plain fibre read behind the last reflection, where the
+  // trace lies flat on a clipped floor) leaves the end to the noise.
+  const auto flagged = std::any_of(events.begin(), events.begin() + std::clamp(count, 0, static_cast<int>(events.size())),
+                                   [](const AnalysisEvent& e) { return HasEndFlag(e); });
+  return flagged ? 0 : DetectEndByNoise(context, events, count);
 }
 
 int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count) {

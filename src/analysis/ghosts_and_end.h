@@ -21,5 +21,10 @@ int DetectEndByThreshold(const AnalysisContext& context, const AnalysisParams& p
 /// (`events` must have room for it); returns the number of events added (0 or 1).
 int DetectEndByNoise(const AnalysisContext& context, std::span<AnalysisEvent> events, int count);
 
+/// The end of the fibre: by the end threshold and the section slopes, and where they flag no event,
+/// by the noise; returns the number of events added (0 or 1).
+int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
+              int count);
+
 /// Keeps behind the end event only reflections and events on normal fibre; returns the new count.
 int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count);

@@ -33,7 +33,14 @@ float FindNoiseStart(std::span<const TracePoint> points, int& noiseStart, double
     ++i;
     if (i >= n - 1) break;
     if (!longRange) {
+      const int dip = i;
       while (i < n && level(i) <= threshold) ++i;
+      // A floor clipped flat at the bottom of the scale never climbs back: noise that reached the
+      // bottom and stays there starts where the trace sank into it.
+      if (i >= n && n - dip >= kNoiseLookAhead) {
+        i = dip;
+        break;
+      }
     }
     const int e = std::min(i + kNoiseLookAhead, n - 1);
     int below = 0;

@@ -8,6 +8,7 @@
 double ComputeNoiseReference();
 
 /// Finds the first sample where the trace has sunk into the noise (reference + 0.2 dB); writes its
-/// index (n - 1 when it never does, -1 for an empty trace) and returns its distance.
+/// index (where it sank when it stays under that level to its end, n - 1 when it never sinks, -1
+/// for an empty trace) and returns its distance.
 float FindNoiseStart(std::span<const TracePoint> points, int& noiseStart, double reference,
                      const AnalysisParams& params);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/event_list_helpers.h"
+#include "analysis/noise_start.h"
 #include "analysis/physical_events.h"
 #include "event_fixtures.h"
 
@@ -241,6 +242,44 @@ TEST(DetectEndByNoiseTest, FlagsAReflectionWhoseWindowReachesTheNoise) {
   events[1] = EventAt(kEventReflective, 4990, 0.5f, {4700, 4987, 5010, 5300}, -30.0f);
   ASSERT_EQ(DetectEndByNoise(ContextOf(trace, 5000), events, 2), 0);
   EXPECT_EQ(events[1].endFlag, kEndFlag);
+}
+
+// The fibre ends in a reflection whose right window, cut short by a run the slope search found in
+// its fall, still lies on the fall; the trace reaches the noise behind it, and a reflection seen
+// through the noise further on is not the fibre's end.
+TEST(DetectEndByThresholdTest, AReflectionWhoseFallReachesTheNoiseBehindItsWindowEndsTheFibre) {
+  const double floor = Reference();
+  const auto trace = TraceOf(8000, 0.001, [=](double x) {
+    if (x < 3.0) return -33.0 - 0.33 * x;
+    if (x < 3.2) return -34.0 - (x - 3.0) / 0.2 * (-34.0 - floor - 1.0) - 0.0;
+    return floor - 1.0;
+  });
+  std::vector<AnalysisEvent> events(4);
+  events[0] = LaunchEvent();
+  events[1] = EventAt(kEventReflective, 3000, 0.5f, {2700, 2997, 3010, 3020}, -40.0f);
+  events[2] = Reflection(6000, -50.0f);
+  ASSERT_EQ(DetectEndByThreshold(ContextOf(trace, 5000), ParamsFor(20.0f), events, 3), 1);
+  EXPECT_EQ(events[1].endFlag, kEndFlag);
+  EXPECT_EQ(events[2].endFlag, 0);
+}
+
+// Plain fibre behind the last reflection up to the trace's last 50 samples, which lie flat on a
+// clipped floor: too few for a noise start, and the section slopes end the fibre nowhere; the noise
+// ends it where the trace sank.
+TEST(DetectEndTest, AnEndTheSlopesDoNotFlagIsLeftToTheNoise) {
+  const auto trace = TraceOf(8000, 0.001, [](double x) { return x < 7.95 ? -25.0 - 0.33 * x : Reference() - 1.0; });
+  int noiseStart = 0;
+  FindNoiseStart(trace, noiseStart, Reference(), ParamsFor(20.0f));
+  ASSERT_EQ(noiseStart, 7999);
+  std::vector<AnalysisEvent> events(3);
+  events[0] = LaunchEvent();
+  events[1] = Reflection(3000, -40.0f);
+  ASSERT_EQ(DetectEndByThreshold(ContextOf(trace, noiseStart), ParamsFor(20.0f), events, 2), 1);
+  EXPECT_EQ(events[1].endFlag, 0);
+  ASSERT_EQ(DetectEnd(ContextOf(trace, noiseStart), ParamsFor(20.0f), events, 2), 1);
+  EXPECT_EQ(events[1].endFlag, 0);
+  EXPECT_EQ(events[2].endFlag, kEndFlag);
+  EXPECT_GE(events[2].sampleIndex, 7950);
 }
 
 // A trace that sinks into the noise right behind the launch still ends behind the launch.

@@ -1,8 +1,10 @@
-// Traces on another power scale reach the engine shifted onto its own; every other trace unshifted.
+// Every trace reaches the engine with its noise floor where the engine's noise reference expects it,
+// wherever the instrument placed it; a trace without a floor keeps its place.
 #include "analysis/level_shift.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,11 +14,19 @@
 
 namespace {
 
-// The realistic link with its levels lowered until its fibre lies below the noise reference, as an
-// instrument storing another scale writes it.
-constexpr double kLowered = 45.0;
+float Shift(const std::vector<TracePoint>& points, const SyntheticTraceSpec& spec) {
+  return FindLevelShift(points, ComputeNoiseReference(), PulseSamples(spec));
+}
 
+std::vector<TracePoint> Raised(std::vector<TracePoint> points, double db) {
+  for (TracePoint& p : points) p.level = static_cast<float>(p.level + db);
+  return points;
+}
+
+// The realistic link with its levels lowered far under the reference, as an instrument storing
+// another scale writes it.
 SyntheticTraceSpec LoweredLink(std::uint32_t seed) {
+  constexpr double kLowered = 45.0;
   SyntheticTraceSpec spec = RealisticLinkSpec(20000);
   spec.seed = seed;
   spec.launchLevelDb -= kLowered;
@@ -25,31 +35,68 @@ SyntheticTraceSpec LoweredLink(std::uint32_t seed) {
   return spec;
 }
 
-TEST(LevelShiftTest, TracesTheEngineSeesAreNotShifted) {
-  for (const SyntheticTraceSpec& spec : {RealisticLinkSpec(10000), RealisticLinkSpec(80000), LongLinkSpec(1),
-                                         CleanFibreSpec(20000, -0.33)}) {
-    EXPECT_EQ(FindLevelShift(MakeSyntheticTrace(spec), ComputeNoiseReference(), PulseSamples(spec)), 0.0f);
+TEST(LevelShiftTest, AFibreWithoutANoiseFloorKeepsItsPlace) {
+  EXPECT_EQ(Shift(MakeSyntheticTrace(CleanFibreSpec(20000, -0.33)), CleanFibreSpec(20000, -0.33)), 0.0f);
+}
+
+// The floor moves with the trace: raised or lowered (the floor never reaching the bottom of the
+// scale), the shift moves back by as much.
+TEST(LevelShiftTest, ATraceRaisedOrLoweredIsShiftedBackByAsMuch) {
+  for (SyntheticTraceSpec spec : {RealisticLinkSpec(20000), InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f),
+                                  InstrumentLongLinkSpec(1000, 2.0, 0.02)}) {
+    spec.quantise = false;
+    const std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    const float inPlace = Shift(points, spec);
+    for (const double db : {-12.0, -4.5, 3.0, 15.0}) {
+      SCOPED_TRACE(db);
+      EXPECT_NEAR(Shift(Raised(points, db), spec), inPlace - db, 1e-3);
+    }
   }
 }
 
-TEST(LevelShiftTest, ATraceBelowTheReferenceIsShiftedByItsNoiseFloor) {
-  const SyntheticTraceSpec spec = LoweredLink(1);
-  const float shift = FindLevelShift(MakeSyntheticTrace(spec), ComputeNoiseReference(), PulseSamples(spec));
-  // The floor comes up to the reference, within what the noise moves its mean.
-  EXPECT_NEAR(shift, ComputeNoiseReference() - spec.noiseFloorDb, 0.3);
+// Wherever the floor lies, the upper quartile of its noise lands on the reference.
+TEST(LevelShiftTest, AFloorsUpperQuartileLandsOnTheReference) {
+  for (const double floorDb : {-40.0, -50.0, -60.0}) {
+    SCOPED_TRACE(floorDb);
+    const SyntheticTraceSpec spec = InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f, floorDb);
+    const std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    const float shift = Shift(points, spec);
+    std::vector<float> floor;
+    for (const TracePoint& p : points) {
+      if (p.distance > spec.fibreEndKm + 0.05) floor.push_back(p.level + shift);
+    }
+    std::nth_element(floor.begin(), floor.begin() + static_cast<std::ptrdiff_t>(floor.size() * 3 / 4), floor.end());
+    EXPECT_NEAR(floor[floor.size() * 3 / 4], ComputeNoiseReference(), 0.5);
+  }
 }
 
-TEST(LevelShiftTest, AFibreNearTheReferenceIsShiftedWhateverItsReflectionsFill) {
-  // A short pulse at fine spacing and a long pulse at coarse: the end reflection with the
-  // receiver's recovery behind it fills a hundredth of the trace, the fibre does not reach 5.5 dB
-  // over the reference, the floor lies 7 to 12 dB below it.
-  for (const SyntheticTraceSpec& spec : {InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -55.0),
-                                         InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f, -60.0)}) {
-    SCOPED_TRACE(spec.pulseWidthNs);
-    const float shift = FindLevelShift(MakeSyntheticTrace(spec), ComputeNoiseReference(), PulseSamples(spec));
-    EXPECT_GT(shift, ComputeNoiseReference() - spec.noiseFloorDb);
-    EXPECT_LT(shift, ComputeNoiseReference() - spec.noiseFloorDb + 5.0);
+// A floor clipped flat at the bottom of the scale is noise that reaches the bottom and stays: the
+// bottom is the floor.
+TEST(LevelShiftTest, AFloorClippedFlatIsTheBottom) {
+  SyntheticTraceSpec spec = CleanFibreSpec(20000, -0.33);
+  spec.fibreEndKm = 15.0;
+  spec.noiseFloorDb = -65.535;
+  const std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+  const float bottom = std::min_element(points.begin(), points.end(), [](const TracePoint& a, const TracePoint& b) {
+                         return a.level < b.level;
+                       })->level;
+  EXPECT_NEAR(Shift(points, spec), ComputeNoiseReference() - bottom, 1e-4);
+}
+
+// The trace stops while still falling from the fibre's end towards its floor: the floor lies no
+// higher than the last stretch, and no deeper stretch exists to pool with it.
+TEST(LevelShiftTest, ATraceThatStopsBeforeItsFloorIsShiftedByItsLastStretch) {
+  const SyntheticTraceSpec spec = CleanFibreSpec(20000, -0.33);
+  std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+  // From 18 km on the level falls by 2 dB a kilometre from -40 dB, scattered by half a dB.
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double x = points[i].distance;
+    if (x > 18.0) points[i].level = static_cast<float>(-40.0 - 2.0 * (x - 18.0) + 0.5 * std::sin(1.7 * i));
   }
+  std::vector<float> last;
+  for (std::size_t i = points.size() - 200; i < points.size(); ++i) last.push_back(points[i].level);
+  std::nth_element(last.begin(), last.begin() + 150, last.end());
+  EXPECT_NEAR(Shift(points, spec), ComputeNoiseReference() - last[150], 1e-4);
 }
 
 TEST(LevelShiftTest, ALoweredTraceGivesTheEventsOfTheTraceOnTheEnginesScale) {

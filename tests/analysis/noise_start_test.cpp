@@ -31,6 +31,12 @@ TEST(FindNoiseStartTest, Cases) {
   // Falls at 5000, climbs back above the threshold at 5010 only.
   auto falls = Flat(8000, kAbove);
   for (int i = 5000; i < 8000; ++i) falls[i].level = i == 5010 ? kAbove : kBelow;
+  // Falls at 5000 onto a floor clipped flat: it never climbs back; a fall in the last hundred
+  // samples is no floor.
+  auto clipped = Flat(8000, kAbove);
+  for (int i = 5000; i < 8000; ++i) clipped[i].level = kBelow;
+  auto lastFall = Flat(8000, kAbove);
+  for (int i = 7950; i < 8000; ++i) lastFall[i].level = kBelow;
   // Three low samples in every hundred never make noise.
   auto dips = Flat(3000, kAbove);
   for (int i = 0; i < 3000; ++i) {
@@ -46,6 +52,8 @@ TEST(FindNoiseStartTest, Cases) {
       {"short dips", dips, 20.0f, 2999},
       {"ordinary range: first climb back", falls, 20.0f, 5010},
       {"long range: just after the dip", falls, 160.0f, 5001},
+      {"clipped floor: where it sank", clipped, 20.0f, 5001},
+      {"a fall at the last samples", lastFall, 20.0f, 7999},
       {"long range 240", falls, 240.05f, 5001},
       {"launch region ignored", Flat(100, kBelow), 20.0f, 99},
       {"empty", {}, 20.0f, -1},

@@ -339,6 +339,31 @@ SyntheticTraceSpec InstrumentLongLinkSpec(int pulseWidthNs, double spacingM, dou
   return spec;
 }
 
+SyntheticTraceSpec InstrumentSpliceLinkSpec(int pointCount, double noiseFloorDb) {
+  constexpr double kEndKm = 20.0;
+  constexpr double kTraceKm = 25.0;
+  constexpr double kSpliceSpacingKm = 2.0;
+  constexpr double kSpliceLossDb = 0.2;
+  constexpr double kFarEndNoiseDb = 0.02;
+  SyntheticTraceSpec spec;
+  spec.pointCount = pointCount;
+  spec.spacingKm = kTraceKm / pointCount;
+  spec.pulseWidthNs = 300;
+  spec.rangeKm = static_cast<float>(kTraceKm);
+  spec.wavelengthNm = 1310.0f;
+  spec.slopeDbPerKm = FibreSlopeDbPerKm(spec.wavelengthNm);
+  spec.noiseFloorDb = noiseFloorDb;
+  for (int k = 1; k * kSpliceSpacingKm < kEndKm; ++k) spec.steps.push_back({k * kSpliceSpacingKm, kSpliceLossDb});
+  spec.reflections = {{kEndKm, -30.0}};
+  spec.fibreEndKm = kEndKm + spec.spacingKm;
+  spec.pulseShaped = true;
+  spec.instrumentNoise = true;
+  spec.recoveryKm = kRecoveryKm;
+  spec.launchLevelDb = LevelWithNoiseDb(noiseFloorDb, kFarEndNoiseDb) - spec.slopeDbPerKm * kEndKm +
+                       kSpliceLossDb * static_cast<double>(spec.steps.size());
+  return spec;
+}
+
 SyntheticTraceSpec RealisticLinkSpec(int pointCount) {
   SyntheticTraceSpec spec;
   spec.pointCount = pointCount;

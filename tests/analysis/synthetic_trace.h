@@ -104,6 +104,11 @@ SyntheticTraceSpec InstrumentShortLinkSpec(int pulseWidthNs, double spacingM, do
 /// instrument noise of `farEndNoiseDb` in front of the end, less towards the launch.
 SyntheticTraceSpec InstrumentLongLinkSpec(int pulseWidthNs, double spacingM, double farEndNoiseDb);
 
+/// 20 km at 1310 nm measured with 300 ns over `pointCount` samples of 25 km: splices of 0.2 dB every
+/// 2 km and a -30 dB end, instrument noise of 20 mdB in front of the end over a floor at
+/// `noiseFloorDb`.
+SyntheticTraceSpec InstrumentSpliceLinkSpec(int pointCount, double noiseFloorDb);
+
 /// A link as instruments record it: pulse-shaped events and noise, `pointCount` samples 1 m apart,
 /// with splices, a gainer, two connectors and a reflective fibre end at three quarters of the trace.
 SyntheticTraceSpec RealisticLinkSpec(int pointCount);

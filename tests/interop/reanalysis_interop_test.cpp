@@ -23,17 +23,15 @@
 #include "sample_files.h"
 #include "document/display_state.h"
 #include "analysis_state.h"
+#include "reanalysed_rows.h"
 
 namespace {
 
+using lumivane::test::PlaceTolerance;
+using lumivane::test::Rows;
 using lumivane::test::SampleSorFiles;
 
 constexpr double kLossTolerance = 0.1;
-
-std::vector<EventRow> Rows(const COtdrDoc& doc) {
-  const int count = std::clamp(doc.m_nEventCount, 0, kMaxEventRows);
-  return {doc.m_EventRows.begin(), doc.m_EventRows.begin() + count};
-}
 
 // The dialog opens on the file's own settings wherever the file holds one the dialog accepts.
 void ExpectFileSettings(const AnalysisSettings& s, const FibreParamsRecord& f) {
@@ -52,10 +50,6 @@ void ExpectFileSettings(const AnalysisSettings& s, const FibreParamsRecord& f) {
     EXPECT_FLOAT_EQ(s.endThreshold, std::fabs(f.EndThreshold));
   }
 }
-
-// How far apart (km) two places of one event may lie: a pulse length (the pulse width in ns over
-// 10,000), and at least 2 m, since instruments place an event to a few samples of their own.
-double PlaceTolerance(const FibreParamsRecord& fibre) { return std::max(fibre.PulseWidth / 10000.0, 0.002); }
 
 // Stored events found again within the place tolerance with a loss within 0.1 dB.
 int MatchedEvents(const std::vector<EventRow>& stored, const std::vector<EventRow>& found, double toleranceKm) {

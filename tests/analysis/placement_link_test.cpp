@@ -1,0 +1,149 @@
+// The links of the instrument-noise tables placed anywhere on the instrument's scale, from 15 dB
+// under to 15 dB over where they were made, the floor clipped where the file format clips it: the
+// End where the fibre ends and the owed steps in every placement, as in place.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_engine.h"
+#include "analysis/event_list_helpers.h"
+#include "synthetic_trace.h"
+
+namespace {
+
+// The sanitizer build reads two seeds at every other placement; the optimised build reads them all.
+#ifdef LUMIVANE_WHOLE_SWEEPS
+constexpr int kSeeds = 20;
+constexpr int kPlacementStride = 1;
+#else
+constexpr int kSeeds = 2;
+constexpr int kPlacementStride = 2;
+#endif
+constexpr double kPlacementStepDb = 3.0;
+constexpr double kLowestPlacementDb = -15.0;
+constexpr double kHighestPlacementDb = 15.0;
+// One seed in twenty may miss a step.
+constexpr int kSeedsPerMiss = 20;
+// A step is owed when it is at least this large and this many times the noise where it lies.
+constexpr double kLeastOwedStepDb = 0.1;
+constexpr double kStepNoiseRatio = 4.0;
+constexpr double kLeastLossToleranceDb = 0.05;
+constexpr float kSpliceThresholdDb = 0.05f;
+
+struct PlacedRow {
+  std::string name;
+  SyntheticTraceSpec spec;
+  std::vector<double> placementsDb;
+  bool stepsOwed = true;  // false: the row's steps belong to another table; only its End is read here
+};
+
+void PrintTo(const PlacedRow& row, std::ostream* out) { *out << row.name; }
+
+std::vector<double> Sweep() {
+  std::vector<double> placements;
+  for (double k = kLowestPlacementDb; k <= kHighestPlacementDb + 1e-9; k += kPlacementStepDb) placements.push_back(k);
+  return placements;
+}
+
+double ToleranceKm(const SyntheticTraceSpec& spec) { return std::max(spec.pulseWidthNs / 10000.0, 0.002) + 1e-6; }
+
+bool Owed(const SyntheticTraceSpec& spec, const SyntheticStep& step) {
+  const double noise = PulseAveragedNoiseDb(spec, BackscatterLevelDb(spec, step.distanceKm));
+  return std::fabs(step.lossDb) >= kLeastOwedStepDb && std::fabs(step.lossDb) >= kStepNoiseRatio * noise;
+}
+
+SyntheticTraceSpec Placed(SyntheticTraceSpec spec, double db, std::uint32_t seed) {
+  spec.launchLevelDb += db;
+  spec.noiseFloorDb += db;
+  spec.seed = seed;
+  return spec;
+}
+
+class PlacementLinkTest : public testing::TestWithParam<PlacedRow> {};
+
+TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
+  const PlacedRow& row = GetParam();
+  const double tolerance = ToleranceKm(row.spec);
+  const double endKm = row.spec.reflections.back().distanceKm;
+  std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
+  for (std::size_t placement = 0; placement < row.placementsDb.size(); placement += kPlacementStride) {
+    const double db = row.placementsDb[placement];
+    SCOPED_TRACE(db);
+    int endRows = 0, endsInPlace = 0;
+    std::vector<int> found(row.spec.steps.size(), 0);
+    for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+      const SyntheticTraceSpec spec = Placed(row.spec, db, seed);
+      std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+      AnalysisParams params = MakeSyntheticParams(spec);
+      params.nonReflectionThreshold = kSpliceThresholdDb;
+      const int count = AnalyzeTrace(points, events, params);
+      const auto end = std::find_if(events.begin(), events.begin() + count, HasEndFlag);
+      endRows += end != events.begin() + count ? 1 : 0;
+      endsInPlace += end != events.begin() + count && std::fabs(end->position - endKm) <= tolerance ? 1 : 0;
+      for (std::size_t k = 0; k < spec.steps.size(); ++k) {
+        const SyntheticStep& step = spec.steps[k];
+        const double lossTolerance = std::max(kLeastLossToleranceDb, std::fabs(step.lossDb) / 3.0);
+        found[k] += std::any_of(events.begin(), events.begin() + count, [&](const AnalysisEvent& e) {
+          return e.type == kEventNonReflective && std::fabs(e.position - step.distanceKm) <= tolerance &&
+                 std::fabs(e.loss - step.lossDb) <= lossTolerance;
+        });
+      }
+    }
+    std::ostringstream rates;
+    rates << row.name << " at " << db << " dB: End row " << endRows << "/" << kSeeds << ", End in place "
+          << endsInPlace << "/" << kSeeds;
+    for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
+      rates << ", " << row.spec.steps[k].lossDb << " dB at " << row.spec.steps[k].distanceKm << " km " << found[k];
+    }
+    std::cout << rates.str() << "\n";
+    EXPECT_EQ(endRows, kSeeds);
+    EXPECT_EQ(endsInPlace, kSeeds);
+    if (!row.stepsOwed) continue;
+    const int least = kSeeds - (kSeeds + kSeedsPerMiss - 1) / kSeedsPerMiss;
+    for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
+      if (Owed(row.spec, row.spec.steps[k])) {
+        EXPECT_GE(found[k], least) << row.spec.steps[k].distanceKm << " km";
+      }
+    }
+  }
+}
+
+std::vector<PlacedRow> ShortLinks() {
+  const std::vector<double> sweep = Sweep();
+  return {{"10ns_16cm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f), sweep},
+          {"30ns_50cm_20mdB", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f), sweep},
+          {"100ns_1m_20mdB", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f), sweep},
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), sweep, false},
+          {"10ns_16cm_1308nm_5mdB", InstrumentShortLinkSpec(10, 0.16, 0.005, 1308.4f), sweep},
+          {"10ns_16cm_1308nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f), sweep},
+          {"10ns_16cm_1548nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1548.6f), sweep},
+          {"10ns_16cm_1651nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1651.3f), sweep}};
+}
+
+std::vector<PlacedRow> LongLinks() {
+  const std::vector<double> sweep = Sweep();
+  return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02), sweep},
+          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), sweep},
+          {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), sweep}};
+}
+
+// The link that ended 6 to 13 km short placed a few dB over a floor at -62 dB, and that had no End
+// lowered 6 to 10.5 dB, where its floor is clipped through.
+std::vector<PlacedRow> SpliceLinks() {
+  return {{"20km_300ns_floor62", InstrumentSpliceLinkSpec(25000, -62.0),
+           {-10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
+}
+
+std::string RowName(const testing::TestParamInfo<PlacedRow>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(ShortLinks, PlacementLinkTest, testing::ValuesIn(ShortLinks()), RowName);
+INSTANTIATE_TEST_SUITE_P(LongLinks, PlacementLinkTest, testing::ValuesIn(LongLinks()), RowName);
+INSTANTIATE_TEST_SUITE_P(SpliceLinks, PlacementLinkTest, testing::ValuesIn(SpliceLinks()), RowName);
+
+}  // namespace

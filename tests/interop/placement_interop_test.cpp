@@ -1,0 +1,152 @@
+// Every sample file raised and lowered on its instrument's scale: each stored sample changed by k dB,
+// clipped to what the format stores, the file written again, opened and reanalysed as the Trace
+// Reanalysis dialog opens on it. The trace is the same wherever it lies, so the same End and the
+// same clear events are found at every k.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis_state.h"
+#include "reanalysed_rows.h"
+#include "measure/analysis_settings.h"
+#include "measure/trace_reanalysis.h"
+#include "sample_files.h"
+#include "shown_trace.h"
+#include "vocabulary/text_table.h"
+
+namespace {
+
+using lumivane::test::PlaceTolerance;
+using lumivane::test::Rows;
+using lumivane::test::SampleSorFiles;
+
+constexpr double kLowestShiftDb = -6.0;
+constexpr double kShiftStepDb = 1.5;
+// The highest placement leaves the trace's highest sample this far under the top of the scale.
+constexpr double kHeadroomDb = 1.5;
+// Stored events at least this large are clear enough to be found at every placement.
+constexpr double kClearEventDb = 0.25;
+
+// The record with every stored sample of every trace raised by `shiftDb` (lowered when negative).
+void Raise(SorRecord& record, double shiftDb) {
+  const int traces = std::clamp<int>(record.DataPts.TraceCount, 0, kSorMaxTraces);
+  for (int t = 0; t < traces; ++t) {
+    SorTraceData& trace = record.DataPts.Traces[t];
+    const double scale = trace.ScaleFactor == 0 ? kFallbackScaleFactor : trace.ScaleFactor;
+    const long long step = std::llround(shiftDb * scale);
+    for (std::uint16_t& s : trace.Samples) {
+      s = static_cast<std::uint16_t>(std::clamp<long long>(s - step, 0, std::numeric_limits<std::uint16_t>::max()));
+    }
+  }
+}
+
+// The highest level the first trace reaches, dB (0 dB is the top of the scale).
+double HighestLevelDb(const SorRecord& record) {
+  const SorTraceData& trace = record.DataPts.Traces[0];
+  const auto count = static_cast<std::size_t>(StoredPointCount(trace));
+  if (count == 0) return 0.0;
+  const std::uint16_t least = *std::min_element(trace.Samples.begin(), trace.Samples.begin() + count);
+  return -SampleToDb(least, trace.ScaleFactor);
+}
+
+struct Reanalysed {
+  std::vector<EventRow> rows;
+  int end = kNoEndEventRow;
+  double toleranceKm = 0.0;
+};
+
+Reanalysed Reanalyse(const std::vector<std::uint8_t>& bytes, lumivane::test::TempDir& dir,
+                     lumivane::test::RecordingMessageSink& sink, std::vector<EventRow>* stored = nullptr,
+                     int* storedEnd = nullptr) {
+  lumivane::test::ResetAnalysisState();
+  auto doc = std::make_unique<COtdrDoc>();
+  EXPECT_EQ(lumivane::test::OpenShown(*doc, dir.WriteFile("placed.sor", bytes), sink), std::vector<std::string>{});
+  if (stored != nullptr) *stored = Rows(*doc);
+  if (storedEnd != nullptr) *storedEnd = doc->m_nEndEventRow;
+  EXPECT_EQ(ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)), ReanalysisOutcome::Done);
+  return {Rows(*doc), doc->m_nEndEventRow, PlaceTolerance(doc->m_FibreParams)};
+}
+
+bool RowNear(const std::vector<EventRow>& rows, double km, double toleranceKm) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const EventRow& r) { return std::fabs(r.Distance - km) <= toleranceKm; });
+}
+
+std::string Placements(const std::vector<double>& ks) {
+  std::ostringstream out;
+  for (std::size_t i = 0; i < ks.size(); ++i) out << (i > 0 ? " " : "") << ks[i];
+  return ks.empty() ? "none" : out.str();
+}
+
+class PlacementInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_SAMPLES();
+    InitLanguageTable();
+    SelectLanguage(BUILD_LANGUAGE);
+  }
+
+  lumivane::test::RecordingMessageSink sink;
+  lumivane::ScopedMessageSink scoped{sink};
+  lumivane::test::TempDir dir;
+};
+
+TEST_F(PlacementInterop, EveryFileGivesItsEndAndClearEventsWhereverItIsPlaced) {
+  for (const auto& file : SampleSorFiles()) {
+    SCOPED_TRACE(file.name);
+    const std::unique_ptr<SorRecord> record = lumivane::test::ReadImage(file.bytes);
+    std::vector<EventRow> stored;
+    int storedEnd = kNoEndEventRow;
+    const Reanalysed atZero = Reanalyse(file.bytes, dir, sink, &stored, &storedEnd);
+    const double tolerance = atZero.toleranceKm;
+    // Where the End must lie: at the End found in place, or at the one the file stores.
+    std::vector<double> ends;
+    if (atZero.end != kNoEndEventRow) ends.push_back(atZero.rows[static_cast<std::size_t>(atZero.end)].Distance);
+    if (storedEnd != kNoEndEventRow) ends.push_back(stored[static_cast<std::size_t>(storedEnd)].Distance);
+    ASSERT_FALSE(ends.empty()) << "no End in place and none stored";
+    // The clear stored events the analysis finds in place.
+    std::vector<double> clear;
+    for (const EventRow& s : stored) {
+      if (s.Type == kEventLaunch || s.Type == kEventEnd || s.SpliceLoss == kMissingValue) continue;
+      if (std::fabs(s.SpliceLoss) >= kClearEventDb && RowNear(atZero.rows, s.Distance, tolerance)) {
+        clear.push_back(s.Distance);
+      }
+    }
+
+    const double highest = HighestLevelDb(*record);
+    std::vector<double> passed, failed;
+    for (double k = kLowestShiftDb; highest + k <= -kHeadroomDb + 1e-9; k += kShiftStepDb) {
+      SCOPED_TRACE(k);
+      SorRecord placed = *record;
+      Raise(placed, k);
+      const Reanalysed found = Reanalyse(lumivane::test::Assemble(placed), dir, sink);
+      bool ok = found.end != kNoEndEventRow;
+      EXPECT_NE(found.end, kNoEndEventRow) << "no End row";
+      if (found.end != kNoEndEventRow) {
+        const double end = found.rows[static_cast<std::size_t>(found.end)].Distance;
+        const bool endHeld =
+            std::any_of(ends.begin(), ends.end(), [&](double e) { return std::fabs(end - e) <= tolerance; });
+        EXPECT_TRUE(endHeld) << "End at " << end << " km";
+        ok = ok && endHeld;
+      }
+      for (const double km : clear) {
+        const bool kept = RowNear(found.rows, km, tolerance);
+        EXPECT_TRUE(kept) << "the event at " << km << " km is lost";
+        ok = ok && kept;
+      }
+      (ok ? passed : failed).push_back(k);
+    }
+    std::cout << file.name << ": passes at k = " << Placements(passed) << "; fails at k = " << Placements(failed)
+              << "\n";
+  }
+}
+
+}  // namespace
