@@ -467,12 +467,15 @@ bool ScanReaches(int first, int last, int pulseSamples) {
   return last - first >= 2 * LeastWindow(p) + p;
 }
 
-std::vector<ScannedStep> ScanSteps(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                                   std::vector<SampleSpan> changes, double threshold, StepScanBuffers& buffers) {
+StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                            std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
+                            StepScanBuffers& buffers) {
+  StretchReadings readings;
+  readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(raw.size()));
-  if (!ScanReaches(first, last, p)) return {};
+  if (!ScanReaches(first, last, p)) return readings;
   const int least = LeastWindow(p);
   const int cap = std::max(least, kWindowPulses * p);
   const StretchSums sums(raw, first, last, buffers);
@@ -496,5 +499,36 @@ std::vector<ScannedStep> ScanSteps(std::span<const TracePoint> raw, int first, i
   scanner.threshold = std::max(threshold, 0.0);
   scanner.wandering = Wandering(scanner, first, last);
   scanner.stretchSlope = SlopeOfStretch(scanner, first, last);
-  return Scan(scanner, first, last);
+  readings.steps = Scan(scanner, first, last);
+  // Each place is read between the steps found, over windows as short as a pulse length: a change
+  // the scan did not find may be the noise's, and bounds no reading. A step found closer than that
+  // is what the trace shows there.
+  Scanner reader = scanner;
+  reader.least = std::max(p, kLeastWindowSamples);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const int k = places[i];
+    if (k < first || k >= last) continue;
+    PlaceReading& reading = readings.atPlaces[i];
+    int from = first;
+    int to = last;
+    for (const ScannedStep& step : readings.steps) {
+      if (std::abs(step.at - k) < p + reader.least) reading.kind = PlaceReading::Kind::StepFound;
+      if (step.at + p <= k) from = std::max(from, step.at + p);
+      if (step.at >= k + p) to = std::min(to, step.at);
+    }
+    if (reading.kind == PlaceReading::Kind::StepFound) continue;
+    const std::optional<Reading> r = reader.Measure(k, from, to);
+    if (!r) continue;
+    reading.kind = PlaceReading::Kind::Read;
+    reading.atPlace = reading.placed = r->step;
+    if (const std::optional<Reading> placed = reader.Measure(reader.Place(k, from, to), from, to)) {
+      reading.placed = placed->step;
+    }
+  }
+  return readings;
+}
+
+std::vector<ScannedStep> ScanSteps(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                                   std::vector<SampleSpan> changes, double threshold, StepScanBuffers& buffers) {
+  return ReadStretch(raw, first, last, pulseSamples, std::move(changes), {}, threshold, buffers).steps;
 }

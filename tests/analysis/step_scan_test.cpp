@@ -290,6 +290,24 @@ TEST(ReconcileWithScannedStepsTest, KeepsConfirmedSplicesDropsUnconfirmedAndAdds
   EXPECT_EQ(events[6].loss, behind.loss);
 }
 
+// No reading is no evidence: a listed splice too close to the reflection behind it for the scan to
+// read any fibre there stays as listed, where one the scan reads within the noise goes (above).
+TEST(ReconcileWithScannedStepsTest, KeepsAListedSpliceTooCloseToAReflectionToRead) {
+  const ListedLink link;
+  const int p = link.p;
+  const double km = 16.0 - 2.5 * p * link.spec.spacingKm;
+  std::vector<AnalysisEvent> events = {LaunchEvent(20, 400), link.Splice(km, 0.12f), link.Reflection(16.0, true)};
+  const AnalysisEvent listed = events[1];
+  events.resize(kAnalysisEventCapacity);
+  StepScanBuffers buffers;
+  const int count = ReconcileWithScannedSteps(events, 3, link.trace, SampleAt(link.spec, 40.0), p,
+                                              static_cast<float>(kThresholdDb), buffers);
+  const auto kept = std::find_if(events.begin(), events.begin() + count,
+                                 [&](const AnalysisEvent& e) { return e.sampleIndex == listed.sampleIndex; });
+  ASSERT_NE(kept, events.begin() + count);
+  EXPECT_EQ(kept->loss, listed.loss);
+}
+
 TEST(ReconcileWithScannedStepsTest, TakesTheScansLossWhereTheListedOneIsOutOfItsNoise) {
   const ListedLink link;
   struct Case {
