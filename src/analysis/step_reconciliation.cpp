@@ -25,8 +25,10 @@ constexpr double kLossAgreement = 0.01;  // dB: never closer than the stored res
 // where the receiver rounds the step.
 constexpr double kClearStepSigmas = 20.0;
 constexpr int kLongWindowPulses = 8;
-// A listed step the scan reads at its place within this many times its noise is not there.
-constexpr double kWithinNoiseSigmas = 3.0;
+// A listed step the scan reads at its place within this many times its noise is not there. The
+// slope search lists a change where the noise made the trace step, so the noise lifts the reading
+// there too.
+constexpr double kWithinNoiseSigmas = 3.5;
 
 AnalysisEvent EventFromStep(std::span<const TracePoint> raw, const ScannedStep& step, int p) {
   AnalysisEvent event{};

@@ -202,9 +202,10 @@ std::vector<Row> LongLinkRows() {
           {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), std::nullopt}};
 }
 
-// Two small splices a few pulse lengths apart are two rows, each with its own loss.
+// Two small splices a few pulse lengths apart are two rows, each with its own loss. Each stands six
+// or seven times its noise out of the trace where its place is known; found, it stands less.
 std::vector<Row> CloseSpliceRows() {
-  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Shortfall{19, {0, 0}}}};
+  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Shortfall{19, {15, 15}}}};
 }
 
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }

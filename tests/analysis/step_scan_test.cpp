@@ -79,6 +79,27 @@ TEST(ScanStepsTest, ReadsEachStepAtItsPlaceWithItsLossInEverySeed) {
   }
 }
 
+// Long windows read two small splices a few pulse lengths apart as one step between them; the
+// fibre between them, straight and read on its own, shows the two.
+TEST(ScanStepsTest, ReadsTwoSmallSplicesFourPulseLengthsApartAsTwo) {
+  SyntheticTraceSpec spec = InstrumentCloseSplicesSpec(100, 1.0, 0.03);
+  const int p = PulseSamples(spec);
+  int both = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    spec.seed = seed;
+    const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+    const std::vector<ScannedStep> found = Scan(spec, trace, 1.0, 4.9);
+    const auto read = [&](const SyntheticStep& step) {
+      return std::any_of(found.begin(), found.end(), [&](const ScannedStep& s) {
+        return std::abs(s.at - SampleAt(spec, step.distanceKm)) <= p && std::fabs(s.loss - step.lossDb) <= 0.05;
+      });
+    };
+    if (read(spec.steps[0]) && read(spec.steps[1])) ++both;
+  }
+  std::cout << "two splices four pulse lengths apart, both read: " << both << "/" << kSeeds << "\n";
+  EXPECT_GE(both, kSeeds - 5);
+}
+
 TEST(ScanStepsTest, ReadsNoStepWhereTheFibreHasNone) {
   struct Case {
     const char* name;
