@@ -48,7 +48,8 @@ int DropLossWithinPulseNoise(std::span<AnalysisEvent> events, int count, std::sp
 int AbsorbReflectionTail(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> raw,
                          float backscatterSlope, float reference, double wavelength, int pulseWidth);
 
-/// Drops a small non-reflective event squeezed in front of a reflection.
+/// Drops a small non-reflective event squeezed in front of a reflection; the reflection takes the
+/// dropped event's front window where its own is shorter, and its loss is read anew from it.
 int DropSpliceBeforeReflection(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> raw,
                                float backscatterSlope, double wavelength, float reference);
 

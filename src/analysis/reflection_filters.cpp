@@ -138,7 +138,17 @@ int DropSpliceBeforeReflection(std::span<AnalysisEvent> events, int count, std::
     const int gap = next.markers[1] - m[2];
     const bool standsOut = LevelAt(raw, m[3]) - reference > 8.0 && event.loss > 0.2 && m[3] - m[0] > 20;
     const bool squeezed = !IsNonReflective(next) && gap < 30 && !standsOut;
-    if (squeezed && (gap < 10 || std::fabs(SectionSlope(raw, m[2], next.markers[1] - 2) - bs) > 0.3)) continue;
+    if (squeezed && (gap < 10 || std::fabs(SectionSlope(raw, m[2], next.markers[1] - 2) - bs) > 0.3)) {
+      // The reflection's own front window lay between the two, on the foot of its rise: its loss is
+      // read again from the fibre in front of both.
+      AnalysisEvent& reflection = events[static_cast<std::size_t>(d + 1)];
+      if (m[1] - m[0] > reflection.markers[1] - reflection.markers[0]) {
+        reflection.markers[0] = m[0];
+        reflection.markers[1] = m[1];
+        reflection.loss = 0.0f;
+      }
+      continue;
+    }
     kept.Retain(event);
   }
   return kept.Store(events);

@@ -25,6 +25,10 @@ constexpr double kLossAgreement = 0.01;  // dB: never closer than the stored res
 // where the receiver rounds the step.
 constexpr double kClearStepSigmas = 20.0;
 constexpr int kLongWindowPulses = 8;
+// A listed step the scan reads at its place within this many times its noise is not there. The
+// slope search lists a change where the noise made the trace step, so the noise lifts the reading
+// there too.
+constexpr double kWithinNoiseSigmas = 3.5;
 
 AnalysisEvent EventFromStep(std::span<const TracePoint> raw, const ScannedStep& step, int p) {
   AnalysisEvent event{};
@@ -41,11 +45,13 @@ AnalysisEvent EventFromStep(std::span<const TracePoint> raw, const ScannedStep& 
 }
 
 // The splices of one stretch between standing events, against the scan over [first, last).
-void Reconcile(std::span<const AnalysisEvent> listed, const std::vector<ScannedStep>& scanned, int first, int last,
-               std::span<const TracePoint> raw, int p, std::vector<AnalysisEvent>& out) {
+void Reconcile(std::span<const AnalysisEvent> listed, const StretchReadings& readings, int first, int last,
+               std::span<const TracePoint> raw, int p, double threshold, std::vector<AnalysisEvent>& out) {
+  const std::vector<ScannedStep>& scanned = readings.steps;
   std::vector<char> matched(scanned.size(), 0);
   const std::size_t begin = out.size();
-  for (AnalysisEvent event : listed) {
+  for (std::size_t l = 0; l < listed.size(); ++l) {
+    AnalysisEvent event = listed[l];
     if (event.sampleIndex < first || event.sampleIndex >= last) {
       out.push_back(event);
       continue;
@@ -61,7 +67,31 @@ void Reconcile(std::span<const AnalysisEvent> listed, const std::vector<ScannedS
         best = k;
       }
     }
-    if (best == scanned.size()) continue;
+    if (best == scanned.size()) {
+      // No reading is no evidence: only a step read at its place within the noise is dropped.
+      const PlaceReading& reading = readings.atPlaces[l];
+      if (reading.kind == PlaceReading::Kind::Unread) {
+        out.push_back(event);
+        continue;
+      }
+      // A step the scan found at the place is that change, listed again or by another row.
+      if (reading.kind == PlaceReading::Kind::StepFound) continue;
+      const ScannedStep& at = reading.atPlace;
+      const bool sameSign = (at.loss > 0.0) == (event.loss > 0.0);
+      if (!sameSign || std::fabs(at.loss) < kWithinNoiseSigmas * at.sigma) continue;
+      const ScannedStep& placed = reading.placed;
+      if (std::abs(placed.at - event.sampleIndex) > p) {
+        event = EventFromStep(raw, placed, p);
+      } else if (std::fabs(event.loss - at.loss) > std::max(kLossAgreement, kLossSigmas * at.sigma)) {
+        event.loss = static_cast<float>(at.loss);
+      }
+      // Changes the noise split one step into are one step where the scan places it.
+      const bool placedTwice =
+          std::any_of(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(),
+                      [&](const AnalysisEvent& e) { return std::abs(e.sampleIndex - event.sampleIndex) <= p; });
+      if (std::fabs(event.loss) >= threshold && !placedTwice) out.push_back(event);
+      continue;
+    }
     matched[best] = 1;
     const ScannedStep& s = scanned[best];
     const bool readBetter = std::fabs(s.loss) < kClearStepSigmas * s.sigma && s.windowSamples >= kLongWindowPulses * p;
@@ -108,11 +138,13 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
     const std::span<const AnalysisEvent> listed(events.data() + i, static_cast<std::size_t>(next - i));
     if (ScanReaches(first, last, p)) {
       std::vector<SampleSpan> changes;
+      std::vector<int> places;
       for (const AnalysisEvent& event : listed) {
         changes.push_back({event.startIndex, std::max(event.endIndex, event.startIndex + p)});
+        places.push_back(event.sampleIndex);
       }
-      const std::vector<ScannedStep> scanned = ScanSteps(raw, first, last, p, std::move(changes), threshold, buffers);
-      Reconcile(listed, scanned, first, last, raw, p, out);
+      const StretchReadings readings = ReadStretch(raw, first, last, p, std::move(changes), places, threshold, buffers);
+      Reconcile(listed, readings, first, last, raw, p, threshold, out);
     } else {
       out.insert(out.end(), listed.begin(), listed.end());
     }

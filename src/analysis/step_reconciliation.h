@@ -6,12 +6,14 @@
 #include "analysis/analysis_types.h"
 
 /// Between each two events that stand, in front of `noiseStart` and clear of them by a pulse
-/// length: a splice or gainer the scan reads at its place (within two pulse lengths, the same sign)
+/// length: a splice or gainer the scan finds at its place (within two pulse lengths, the same sign)
 /// stays, taking the scan's place and loss when it lies more than a pulse length off or the scan
 /// read it over long windows barely out of the noise, and the scan's loss when its own differs by
-/// more than the noise allows; one the scan does not read is dropped; a step the
-/// scan reads where none is listed is added. Stretches too short to scan, and everything behind the
-/// end, stay as they are. Returns the new count; a list the added steps would overflow stays as it
+/// more than the noise allows. One the scan does not find is read at its place: dropped where that
+/// reading lies within the noise (or is another step's), kept where it stands out of it, and kept
+/// as listed where too little fibre lies around it to read anything. A step the scan finds where
+/// none is listed is added. Stretches too short to scan, and everything behind the end, stay as
+/// they are. Returns the new count; a list the added steps would overflow stays as it
 /// was. `buffers` is working storage.
 int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> raw,
                               int noiseStart, int pulseSamples, float threshold, StepScanBuffers& buffers);

@@ -38,6 +38,13 @@ constexpr int kFineStartsPerPulse = 4;
 constexpr int kSlopeWindows = 4;
 // A step is placed within this many pulse lengths of where the long windows read it.
 constexpr int kPlacePulses = 4;
+// Times their noise both of two close steps stand out by to be read as two, not one: their places
+// are sought within a few pulse lengths of the one, not along the whole stretch.
+constexpr double kSplitSigmas = 4.0;
+// Places per pulse length where two steps are sought; each is placed on its ramp afterwards.
+constexpr int kPairStartsPerPulse = 2;
+// Pairs of places, the clearest first, tried for two steps.
+constexpr std::size_t kSplitCandidates = 8;
 // Readings over full windows that tell how far the trace wanders, at least.
 constexpr int kLeastWanderingReadings = 12;
 // Readings on either side of one that tell how far the trace wanders around it.
@@ -174,6 +181,8 @@ struct Scanner {
   // How much more the trace wanders over a window than its pulse noise tells (at least 1), at
   // readings spaced along the stretch; empty: as the pulse noise tells.
   std::vector<std::pair<int, double>> wandering;
+  // A step of this loss (dB) or more may be two close ones of half of it, each at the threshold.
+  double pairsFrom = 0.0;
 
   double Excess(int k) const {
     if (wandering.empty()) return 1.0;
@@ -189,8 +198,13 @@ struct Scanner {
   // independent pulse means would.
   double SampleSigma(int k, double level) const { return Excess(k) * noise.At(k, level) * std::sqrt(1.5 * p); }
 
+  // The noise of the mean of n samples at k: as long means see it, and no less than a pulse mean's.
+  double MeanSigma(int k, double level, int n) const {
+    return Excess(k) * noise.At(k, level) * std::sqrt(std::max(1.0, 1.5 * p / n));
+  }
+
   // The samples the slope at k is fitted over in front of k and behind its pulse length.
-  std::pair<int, int> SlopeReach(int k, int from, int to, int w) const {
+  std::pair<int, int> SlopeReach(int k, int from, int to, int wFront, int wBack) const {
     int front = std::max(from, k - slopeCap);
     int back = std::min(to, k + p + slopeCap);
     // The changes lie apart, in order of both their ends; one at k itself bounds neither side.
@@ -200,19 +214,21 @@ struct Scanner {
     const auto behind = std::partition_point(changes.begin(), changes.end(),
                                              [&](const SampleSpan& c) { return c.last <= k; });
     if (behind != changes.begin()) front = std::max(front, std::prev(behind)->last);
-    return {std::min(front, k - w), std::max(back, k + p + w)};
+    return {std::min(front, k - wFront), std::max(back, k + p + wBack)};
   }
 
   // The step at k over up to `cap` samples each side within [from, to), the lines either side of
   // it and its noise; none when either side is shorter than `least`. With `belowThreshold` false
   // a step under the threshold is not measured further: its noise stays 0.
-  std::optional<Reading> Measure(int k, int from, int to, bool belowThreshold = true) const {
+  std::optional<Reading> Measure(int k, int from, int to, bool belowThreshold = true, bool eachSide = false) const {
     const int w = std::min({cap, k - from, to - (k + p)});
     if (w < least) return std::nullopt;
-    const Window front = sums.Of(k - w, k);
-    const Window back = sums.Of(k + p, k + p + w);
+    const int wFront = eachSide ? std::min(cap, k - from) : w;
+    const int wBack = eachSide ? std::min(cap, to - (k + p)) : w;
+    const Window front = sums.Of(k - wFront, k);
+    const Window back = sums.Of(k + p, k + p + wBack);
     const double lever = back.meanX - front.meanX;
-    const auto [slopeFront, slopeBack] = SlopeReach(k, from, to, w);
+    const auto [slopeFront, slopeBack] = SlopeReach(k, from, to, wFront, wBack);
     const Window before = sums.Of(slopeFront, k);
     const Window behind = sums.Of(k + p, slopeBack);
     const double fitted = before.sxx + behind.sxx;
@@ -224,8 +240,8 @@ struct Scanner {
     const double ownShare = stretchVariance > 0.0 ? stretchVariance / (stretchVariance + ownVariance) : 1.0;
     const double fibre = ownShare * ((before.sxy + behind.sxy) / fitted) + (1.0 - ownShare) * stretchSlope.slope;
     const double loss = front.meanY - back.meanY + fibre * lever;
-    const int spanFirst = std::min(slopeFront, k - w);
-    const int spanLast = std::max(slopeBack, k + p + w);
+    const int spanFirst = std::min(slopeFront, k - wFront);
+    const int spanLast = std::max(slopeBack, k + p + wBack);
     if (!belowThreshold && std::fabs(loss) < threshold) {
       return Reading{ScannedStep{k, loss, 0.0, w}, fibre, front, back, 0.0, spanFirst, spanLast};
     }
@@ -355,6 +371,88 @@ class Splitter {
   std::vector<Probe> coarse_;
 };
 
+// The fibre between two steps is straight: wherever it is cut, the means of its two parts differ by
+// the fibre's slope within their noise.
+bool StraightBetween(const Scanner& scanner, const Reading& first) {
+  const int start = first.step.at + scanner.p;
+  const int end = start + static_cast<int>(first.back.n);
+  const int least = std::max(2, scanner.p / 2);
+  const int stride = std::max(1, scanner.p / kFineStartsPerPulse);
+  double most = 0.0;
+  for (int cut = start + least; cut <= end - least; cut += stride) {
+    const Window near = scanner.sums.Of(start, cut);
+    const Window far = scanner.sums.Of(cut, end);
+    const double step = near.meanY - far.meanY + first.fibre * (far.meanX - near.meanX);
+    const double level = (near.meanY + far.meanY) / 2.0;
+    const double a = scanner.MeanSigma(cut, level, static_cast<int>(near.n));
+    const double b = scanner.MeanSigma(cut, level, static_cast<int>(far.n));
+    most = std::max(most, std::fabs(step) / std::sqrt(a * a + b * b));
+  }
+  return most <= kBendSigmas;
+}
+
+// The two steps of the same sign as `one` that the fibre of [from, to) holds where long windows read
+// `one`, when two stand out there: two places within reach of it where each reads a step over all
+// the fibre on its outer side and the straight fibre between them, each still standing where its
+// ramp fits the trace best, bounded by the other. One step read as two puts both ramps on it.
+std::optional<std::pair<ScannedStep, ScannedStep>> TwoSteps(const Scanner& scanner, const ScannedStep& one, int from,
+                                                            int to) {
+  const int p = scanner.p;
+  const auto stands = [&](const std::optional<Reading>& r) {
+    return r && (r->step.loss > 0.0) == (one.loss > 0.0) && std::fabs(r->step.loss) >= scanner.threshold &&
+           std::fabs(r->step.loss) >= kSplitSigmas * r->step.sigma;
+  };
+  const auto sigmas = [](const ScannedStep& step) { return std::fabs(step.loss) / step.sigma; };
+  struct Candidate {
+    int a;
+    int b;
+    double sigmas;
+  };
+  std::vector<Candidate> candidates;
+  const int reach = kPlacePulses * p;
+  const int fine = std::max(1, p / kPairStartsPerPulse);
+  for (int a = std::max(from + scanner.least, one.at - reach); a <= one.at; a += fine) {
+    for (int b = a + p + scanner.least; b <= std::min(one.at + reach, to - p - scanner.least); b += fine) {
+      const std::optional<Reading> first = scanner.Measure(a, from, b, true, true);
+      if (!stands(first)) continue;
+      const std::optional<Reading> second = scanner.Measure(b, a + p, to, true, true);
+      if (stands(second) && StraightBetween(scanner, *first)) {
+        candidates.push_back({a, b, std::min(sigmas(first->step), sigmas(second->step))});
+      }
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& x, const Candidate& y) { return x.sigmas > y.sigmas; });
+  if (candidates.size() > kSplitCandidates) candidates.resize(kSplitCandidates);
+  for (const Candidate& c : candidates) {
+    const int a = scanner.Place(c.a, from, c.b);
+    const int b = scanner.Place(c.b, c.a + p, to);
+    if (b - a < p + scanner.least) continue;
+    const std::optional<Reading> first = scanner.Measure(a, from, b, true, true);
+    const std::optional<Reading> second = scanner.Measure(b, a + p, to, true, true);
+    if (stands(first) && stands(second)) return std::pair{first->step, second->step};
+  }
+  return std::nullopt;
+}
+
+// Each step that long windows may read where two close steps of its sign lie, as the two it is.
+std::vector<ScannedStep> SplitClosePairs(const Scanner& scanner, int first, int last, std::vector<ScannedStep> steps) {
+  std::vector<ScannedStep> out;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ScannedStep& one = steps[i];
+    const int from = !out.empty() ? out.back().at + scanner.p : first;
+    const int to = i + 1 < steps.size() ? steps[i + 1].at : last;
+    const auto two = std::fabs(one.loss) >= scanner.pairsFrom ? TwoSteps(scanner, one, from, to) : std::nullopt;
+    if (two) {
+      out.push_back(two->first);
+      out.push_back(two->second);
+    } else {
+      out.push_back(one);
+    }
+  }
+  return out;
+}
+
 // The steps of [first, last) as `scanner` reads them, each read again between its neighbours.
 std::vector<ScannedStep> Scan(const Scanner& scanner, int first, int last) {
   std::vector<ScannedStep> found;
@@ -368,7 +466,7 @@ std::vector<ScannedStep> Scan(const Scanner& scanner, int first, int last) {
     if (!step && at != found[i].at) step = scanner.Read(found[i].at, from, to);
     if (step) steps.push_back(*step);
   }
-  return steps;
+  return SplitClosePairs(scanner, first, last, std::move(steps));
 }
 
 // How many times its pulse noise the trace's readings reach between the changes known along
@@ -467,17 +565,21 @@ bool ScanReaches(int first, int last, int pulseSamples) {
   return last - first >= 2 * LeastWindow(p) + p;
 }
 
-std::vector<ScannedStep> ScanSteps(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                                   std::vector<SampleSpan> changes, double threshold, StepScanBuffers& buffers) {
+StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                            std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
+                            StepScanBuffers& buffers) {
+  StretchReadings readings;
+  readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(raw.size()));
-  if (!ScanReaches(first, last, p)) return {};
+  if (!ScanReaches(first, last, p)) return readings;
   const int least = LeastWindow(p);
   const int cap = std::max(least, kWindowPulses * p);
   const StretchSums sums(raw, first, last, buffers);
   const NoiseAlong noise(sums, first, last, p, std::max(kNoisePulses * p, kLeastNoiseSpan));
   Scanner scanner{sums, first, noise, p, cap, least, 0.0, {}, 0, {}, {}};
+  scanner.pairsFrom = 2.0 * std::max(threshold, 0.0);
   // The large steps show with a slope fitted to each reading's own windows, those under the
   // threshold too: a slope fitted across any step is bent by it. The slope fitted out to the changes
   // around a reading, those found so and those already known, and leaning on the slope the whole
@@ -496,5 +598,36 @@ std::vector<ScannedStep> ScanSteps(std::span<const TracePoint> raw, int first, i
   scanner.threshold = std::max(threshold, 0.0);
   scanner.wandering = Wandering(scanner, first, last);
   scanner.stretchSlope = SlopeOfStretch(scanner, first, last);
-  return Scan(scanner, first, last);
+  readings.steps = Scan(scanner, first, last);
+  // Each place is read between the steps found, over windows as short as a pulse length: a change
+  // the scan did not find may be the noise's, and bounds no reading. A step found closer than that
+  // is what the trace shows there.
+  Scanner reader = scanner;
+  reader.least = std::max(p, kLeastWindowSamples);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const int k = places[i];
+    if (k < first || k >= last) continue;
+    PlaceReading& reading = readings.atPlaces[i];
+    int from = first;
+    int to = last;
+    for (const ScannedStep& step : readings.steps) {
+      if (std::abs(step.at - k) < p + reader.least) reading.kind = PlaceReading::Kind::StepFound;
+      if (step.at + p <= k) from = std::max(from, step.at + p);
+      if (step.at >= k + p) to = std::min(to, step.at);
+    }
+    if (reading.kind == PlaceReading::Kind::StepFound) continue;
+    const std::optional<Reading> r = reader.Measure(k, from, to);
+    if (!r) continue;
+    reading.kind = PlaceReading::Kind::Read;
+    reading.atPlace = reading.placed = r->step;
+    if (const std::optional<Reading> placed = reader.Measure(reader.Place(k, from, to), from, to)) {
+      reading.placed = placed->step;
+    }
+  }
+  return readings;
+}
+
+std::vector<ScannedStep> ScanSteps(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                                   std::vector<SampleSpan> changes, double threshold, StepScanBuffers& buffers) {
+  return ReadStretch(raw, first, last, pulseSamples, std::move(changes), {}, threshold, buffers).steps;
 }

@@ -30,3 +30,24 @@ bool ScanReaches(int first, int last, int pulseSamples);
 /// read again between its neighbours. In order of place. `buffers` is working storage.
 std::vector<ScannedStep> ScanSteps(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
                                    std::vector<SampleSpan> changes, double threshold, StepScanBuffers& buffers);
+
+// What the scan reads at a place it was given.
+struct PlaceReading {
+  enum class Kind {
+    Unread,     // too little fibre around the place to read anything
+    StepFound,  // a step the scan found lies at the place
+    Read,
+  } kind = Kind::Unread;
+  ScannedStep atPlace;  // Read: the step read at the place, whether or not it stands out
+  ScannedStep placed;   // Read: the same step where its ramp fits the trace best
+};
+
+struct StretchReadings {
+  std::vector<ScannedStep> steps;  // as ScanSteps finds them
+  std::vector<PlaceReading> atPlaces;  // per place given, in their order
+};
+
+/// ScanSteps, and the step at each of the `places` as the scan reads it there.
+StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                            std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
+                            StepScanBuffers& buffers);

@@ -436,7 +436,12 @@ TEST(DropSpliceBeforeReflectionTest, DropsASmallSpliceSqueezedInFront) {
     std::vector<AnalysisEvent> events{LaunchEvent(), EventAt(kEventNonReflective, 1000, c.loss, {800, 997, m2, next}),
                                       EventAt(kEventReflective, next + 3, 0.3f, {m2, next, next + 20, next + 300}, -40.0f),
                                       EventAt(kEventNonReflective, 2500, 0.5f, {2400, 2497, 2503, 2700})};
-    EXPECT_EQ(DropSpliceBeforeReflection(events, 4, raw, kBs, 1550.0, Reference()), c.kept ? 4 : 3);
+    ASSERT_EQ(DropSpliceBeforeReflection(events, 4, raw, kBs, 1550.0, Reference()), c.kept ? 4 : 3);
+    // A dropped splice leaves the reflection the fibre in front of both to read its loss over, anew.
+    const AnalysisEvent& reflection = events[c.kept ? 2 : 1];
+    EXPECT_EQ(reflection.markers[0], c.kept ? m2 : 800);
+    EXPECT_EQ(reflection.markers[1], c.kept ? next : 997);
+    EXPECT_EQ(reflection.loss, c.kept ? 0.3f : 0.0f);
   }
 }
 

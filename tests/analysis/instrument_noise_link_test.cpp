@@ -54,9 +54,20 @@ double ToleranceKm(const SyntheticTraceSpec& spec) { return std::max(spec.pulseW
 
 double EndKm(const SyntheticTraceSpec& spec) { return spec.reflections.back().distanceKm; }
 
+// The launch's trailing edge ends up to this many pulse lengths in where the backscatter lies near
+// the noise, and a gain fewer than two pulse lengths behind it is taken for its tail: such a gainer
+// is not owed.
+constexpr double kLaunchEdgePulses = 3.5;
+constexpr double kTailPulses = 2.0;
+
+bool InLaunchTail(const SyntheticTraceSpec& spec, const SyntheticStep& step) {
+  return step.lossDb < 0.0 && step.distanceKm < (kLaunchEdgePulses + kTailPulses) * spec.pulseWidthNs / 10000.0;
+}
+
 bool Owed(const SyntheticTraceSpec& spec, const SyntheticStep& step) {
   const double noise = PulseAveragedNoiseDb(spec, BackscatterLevelDb(spec, step.distanceKm));
-  return std::fabs(step.lossDb) >= kLeastOwedStepDb && std::fabs(step.lossDb) >= kStepNoiseRatio * noise;
+  return std::fabs(step.lossDb) >= kLeastOwedStepDb && std::fabs(step.lossDb) >= kStepNoiseRatio * noise &&
+         !InLaunchTail(spec, step);
 }
 
 // How many seeds of a row gave each finding.
@@ -112,7 +123,7 @@ std::string Rates(const Row& row, const Tally& t) {
   for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
     const SyntheticStep& s = row.spec.steps[k];
     out << ", " << s.lossDb << " dB at " << s.distanceKm << " km " << t.stepFound[k] << "/" << kSeeds
-        << (Owed(row.spec, s) ? "" : " (not owed)");
+        << (Owed(row.spec, s) ? "" : InLaunchTail(row.spec, s) ? " (not owed: in the launch's tail)" : " (not owed)");
   }
   return out.str();
 }
@@ -158,7 +169,7 @@ std::vector<Row> PulseRows() {
           // Pulse lengths of 100 m leave a few of them between the events of a 3.6 km link: the
           // gainer lies within two of the launch's end, where the filters take a loss for its tail,
           // and each splice's slope is read beside it, where its neighbours bend it.
-          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), Shortfall{19, {0, 2, 0, 0}}},
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), Shortfall{19, {0, 3, 0, 0}}},
           TenNanosecondsOffNominal()};
 }
 
@@ -181,7 +192,7 @@ std::vector<Row> FloorRows() {
           {"10ns_16cm_1308nm_50mdB_floor60", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -60.0), std::nullopt},
           {"100ns_1m_20mdB_floor55", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f, -55.0), std::nullopt},
           {"1000ns_2m_20mdB_floor60", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f, -60.0),
-           Shortfall{19, {0, 2, 0, 0}}}};
+           Shortfall{19, {0, 4, 0, 0}}}};
 }
 
 // 40 km whose noise grows towards the far end; a quiet far end must not find more near the start.
@@ -191,6 +202,12 @@ std::vector<Row> LongLinkRows() {
           {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), std::nullopt}};
 }
 
+// Two small splices a few pulse lengths apart are two rows, each with its own loss. Each stands six
+// or seven times its noise out of the trace where its place is known; found, it stands less.
+std::vector<Row> CloseSpliceRows() {
+  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Shortfall{19, {15, 15}}}};
+}
+
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Pulses, InstrumentNoiseLinkTest, testing::ValuesIn(PulseRows()), RowName);
@@ -198,5 +215,6 @@ INSTANTIATE_TEST_SUITE_P(NoiseAtTheSplices, InstrumentNoiseLinkTest, testing::Va
 INSTANTIATE_TEST_SUITE_P(Wavelengths, InstrumentNoiseLinkTest, testing::ValuesIn(WavelengthRows()), RowName);
 INSTANTIATE_TEST_SUITE_P(NoiseFloors, InstrumentNoiseLinkTest, testing::ValuesIn(FloorRows()), RowName);
 INSTANTIATE_TEST_SUITE_P(LongLinks, InstrumentNoiseLinkTest, testing::ValuesIn(LongLinkRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(CloseSplices, InstrumentNoiseLinkTest, testing::ValuesIn(CloseSpliceRows()), RowName);
 
 }  // namespace

@@ -79,6 +79,27 @@ TEST(ScanStepsTest, ReadsEachStepAtItsPlaceWithItsLossInEverySeed) {
   }
 }
 
+// Long windows read two small splices a few pulse lengths apart as one step between them; the
+// fibre between them, straight and read on its own, shows the two.
+TEST(ScanStepsTest, ReadsTwoSmallSplicesFourPulseLengthsApartAsTwo) {
+  SyntheticTraceSpec spec = InstrumentCloseSplicesSpec(100, 1.0, 0.03);
+  const int p = PulseSamples(spec);
+  int both = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    spec.seed = seed;
+    const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+    const std::vector<ScannedStep> found = Scan(spec, trace, 1.0, 4.9);
+    const auto read = [&](const SyntheticStep& step) {
+      return std::any_of(found.begin(), found.end(), [&](const ScannedStep& s) {
+        return std::abs(s.at - SampleAt(spec, step.distanceKm)) <= p && std::fabs(s.loss - step.lossDb) <= 0.05;
+      });
+    };
+    if (read(spec.steps[0]) && read(spec.steps[1])) ++both;
+  }
+  std::cout << "two splices four pulse lengths apart, both read: " << both << "/" << kSeeds << "\n";
+  EXPECT_GE(both, kSeeds - 5);
+}
+
 TEST(ScanStepsTest, ReadsNoStepWhereTheFibreHasNone) {
   struct Case {
     const char* name;
@@ -288,6 +309,24 @@ TEST(ReconcileWithScannedStepsTest, KeepsConfirmedSplicesDropsUnconfirmedAndAdds
   EXPECT_TRUE(HasEndFlag(events[5]));
   EXPECT_EQ(events[6].sampleIndex, behind.sampleIndex);
   EXPECT_EQ(events[6].loss, behind.loss);
+}
+
+// No reading is no evidence: a listed splice too close to the reflection behind it for the scan to
+// read any fibre there stays as listed, where one the scan reads within the noise goes (above).
+TEST(ReconcileWithScannedStepsTest, KeepsAListedSpliceTooCloseToAReflectionToRead) {
+  const ListedLink link;
+  const int p = link.p;
+  const double km = 16.0 - 2.5 * p * link.spec.spacingKm;
+  std::vector<AnalysisEvent> events = {LaunchEvent(20, 400), link.Splice(km, 0.12f), link.Reflection(16.0, true)};
+  const AnalysisEvent listed = events[1];
+  events.resize(kAnalysisEventCapacity);
+  StepScanBuffers buffers;
+  const int count = ReconcileWithScannedSteps(events, 3, link.trace, SampleAt(link.spec, 40.0), p,
+                                              static_cast<float>(kThresholdDb), buffers);
+  const auto kept = std::find_if(events.begin(), events.begin() + count,
+                                 [&](const AnalysisEvent& e) { return e.sampleIndex == listed.sampleIndex; });
+  ASSERT_NE(kept, events.begin() + count);
+  EXPECT_EQ(kept->loss, listed.loss);
 }
 
 TEST(ReconcileWithScannedStepsTest, TakesTheScansLossWhereTheListedOneIsOutOfItsNoise) {

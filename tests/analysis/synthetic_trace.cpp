@@ -364,6 +364,30 @@ SyntheticTraceSpec InstrumentSpliceLinkSpec(int pointCount, double noiseFloorDb)
   return spec;
 }
 
+SyntheticTraceSpec InstrumentCloseSplicesSpec(int pulseWidthNs, double spacingM, double farEndNoiseDb) {
+  constexpr double kEndKm = 5.0;
+  constexpr double kFirstSpliceKm = 3.0;
+  constexpr double kSpliceLossDb = 0.1;
+  constexpr double kPulsesApart = 4.0;
+  SyntheticTraceSpec spec;
+  spec.spacingKm = spacingM / 1000.0;
+  spec.pointCount = static_cast<int>((kEndKm + 0.5) / spec.spacingKm);
+  spec.pulseWidthNs = pulseWidthNs;
+  spec.rangeKm = 10.0f;
+  spec.wavelengthNm = 1550.0f;
+  spec.slopeDbPerKm = FibreSlopeDbPerKm(spec.wavelengthNm);
+  spec.noiseFloorDb = kInstrumentFloorDb;
+  spec.steps = {{kFirstSpliceKm, kSpliceLossDb}, {kFirstSpliceKm + kPulsesApart * pulseWidthNs / 10000.0, kSpliceLossDb}};
+  spec.reflections = {{kEndKm, -30.0}};
+  spec.fibreEndKm = kEndKm + spec.spacingKm;
+  spec.pulseShaped = true;
+  spec.instrumentNoise = true;
+  spec.recoveryKm = kRecoveryKm;
+  spec.launchLevelDb =
+      LevelWithNoiseDb(spec.noiseFloorDb, farEndNoiseDb) - spec.slopeDbPerKm * kEndKm + 2.0 * kSpliceLossDb;
+  return spec;
+}
+
 SyntheticTraceSpec RealisticLinkSpec(int pointCount) {
   SyntheticTraceSpec spec;
   spec.pointCount = pointCount;

@@ -109,6 +109,10 @@ SyntheticTraceSpec InstrumentLongLinkSpec(int pulseWidthNs, double spacingM, dou
 /// `noiseFloorDb`.
 SyntheticTraceSpec InstrumentSpliceLinkSpec(int pointCount, double noiseFloorDb);
 
+/// 5 km at 1550 nm with two 0.1 dB splices four pulse lengths apart 3 km in and a -30 dB end,
+/// instrument noise of `farEndNoiseDb` in front of the end, less towards the launch.
+SyntheticTraceSpec InstrumentCloseSplicesSpec(int pulseWidthNs, double spacingM, double farEndNoiseDb);
+
 /// A link as instruments record it: pulse-shaped events and noise, `pointCount` samples 1 m apart,
 /// with splices, a gainer, two connectors and a reflective fibre end at three quarters of the trace.
 SyntheticTraceSpec RealisticLinkSpec(int pointCount);
