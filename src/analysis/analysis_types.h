@@ -31,6 +31,9 @@ struct AnalysisParams {
   std::int32_t endLossResult = 0;       // written: cumulative loss at the end event x 1000, rounded half up
   std::int32_t endPositionResult = 0;   // written: position of the end event in metres, truncated
   std::int32_t cutAfterEnd = 0;         // nonzero: events after the end event are discarded
+  // km from the front panel to the first sample: an analysis that starts at a user's zero further in
+  // still sees echoes travel their paths from the panel.
+  float firstSampleBehindPanelKm = 0.0f;
 };
 
 /// The parameters of the last analysis; the settings dialog pre-fills from them.

@@ -84,7 +84,8 @@ void MarkGhosts(const AnalysisContext& context, const AnalysisParams& params, st
   const int g = static_cast<int>(reflections.size());
   if (g < 3) return;
   auto event = [&](int x) -> AnalysisEvent& { return events[static_cast<std::size_t>(reflections[static_cast<std::size_t>(x)])]; };
-  auto d = [&](int x) { return DistanceAt(context.raw, event(x).sampleIndex); };
+  // An echo's path runs between reflections and the front panel, wherever the analysis starts.
+  auto d = [&](int x) { return DistanceAt(context.raw, event(x).sampleIndex) + params.firstSampleBehindPanelKm; };
   for (int a = 1; a < g; ++a) {
     for (int b = a + 1; b < g; ++b) {
       for (int c = 1; c < b; ++c) {

@@ -4,7 +4,8 @@
 
 #include "analysis/analysis_types.h"
 
-/// Marks reflective events at sums and multiples of earlier reflections' distances as u"ghost".
+/// Marks reflective events at sums and multiples of earlier reflections' distances from the front
+/// panel as u"ghost".
 void MarkGhosts(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
                 int count);
 

@@ -212,6 +212,8 @@ ReanalysisOutcome ReanalyzeDocument(COtdrDoc& doc, const AnalysisSettings& setti
   doc.m_bAnalysedOnce = 1;
 
   const AnalysedSpan span = SpanFromUserZero(record, AnalysableSamples(record), doc.m_nPointCount, lengthKm);
+  p.firstSampleBehindPanelKm =
+      DistanceOfTime(static_cast<std::int64_t>(span.firstTime) - FrontPanelFileTime(record), span.groupIndexField);
   std::vector<TracePoint> points = TracePoints(record, span, doc.m_nPointCount, lengthKm);
   std::vector<AnalysisEvent> found(kAnalysisEventCapacity);
   const int analysed = engine ? engine(points, found, p) : AnalyzeTrace(points, found, p, *doc.m_pAnalysisScratch);

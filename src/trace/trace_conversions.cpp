@@ -174,6 +174,10 @@ std::int32_t UserZeroShift(const SorRecord& record) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
+std::int64_t FrontPanelFileTime(const SorRecord& record) {
+  return FrontPanelTime(record.FxdParams) - UserZeroShift(record);
+}
+
 std::int32_t TimeFromFirstSample(std::int64_t fileTime, const SorRecord& record) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(fileTime + UserZeroShift(record),
                                                             std::numeric_limits<std::int32_t>::min(),

@@ -76,6 +76,10 @@ bool HoldsUnrecordedValues(const SorRecord& record);
 /// from the first sample, when the user offset puts the zero off the trace.
 std::int32_t UserZeroShift(const SorRecord& record);
 
+/// Time of the file (0.1 ns from the user's zero) of the front panel, in 64 bits: minus the user
+/// offset where that puts the zero on the trace.
+std::int64_t FrontPanelFileTime(const SorRecord& record);
+
 /// A time of the file counted from the first sample instead (saturated to 32 bits).
 std::int32_t TimeFromFirstSample(std::int64_t fileTime, const SorRecord& record);
 

@@ -30,18 +30,24 @@ AnalysisParams ParamsFor(float range, int pulseWidth = 100) {
   return params;
 }
 
-TEST(MarkGhostsTest, MarksEchoesAtSumsOfDistances) {
+// Reflections 1 and 2.5 km behind the first sample; an echo travels its path from the front panel,
+// which lies in front of the first sample where the analysis starts at a user's zero further in.
+TEST(MarkGhostsTest, MarksEchoesAtSumsOfDistancesFromTheFrontPanel) {
   const auto trace = FibreLine(8000);
   struct Case {
     const char* name;
     int third;
     float thirdReflectance;
+    float panelKm;  // from the front panel to the first sample
     bool ghost;
   } cases[] = {
-      {"at the sum, weaker", 3510, -50.0f, true},
-      {"beyond the tolerance", 3550, -50.0f, false},
-      {"at the sum but stronger", 3510, -30.0f, false},
-      {"at twice the first, weaker", 2000, -50.0f, true},
+      {"at the sum, weaker", 3510, -50.0f, 0.0f, true},
+      {"beyond the tolerance", 3550, -50.0f, 0.0f, false},
+      {"at the sum but stronger", 3510, -30.0f, 0.0f, false},
+      {"at twice the first, weaker", 2000, -50.0f, 0.0f, true},
+      {"at the sum from a panel 0.5 km in front", 4000, -50.0f, 0.5f, true},
+      {"at the sum from the zero, the panel 0.5 km in front", 3500, -50.0f, 0.5f, false},
+      {"at twice the second from a panel 0.5 km in front", 5500, -50.0f, 0.5f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,7 +55,9 @@ TEST(MarkGhostsTest, MarksEchoesAtSumsOfDistances) {
                                       Reflection(c.third, c.thirdReflectance)};
     if (c.third < 2500) std::swap(events[2], events[3]);
     const int ghostAt = c.third < 2500 ? 2 : 3;
-    MarkGhosts(ContextOf(trace, 7999), ParamsFor(20.0f), events, 4);
+    AnalysisParams params = ParamsFor(20.0f);
+    params.firstSampleBehindPanelKm = c.panelKm;
+    MarkGhosts(ContextOf(trace, 7999), params, events, 4);
     EXPECT_EQ(IsGhost(events[static_cast<std::size_t>(ghostAt)]), c.ghost);
     EXPECT_FALSE(IsGhost(events[1]));
   }

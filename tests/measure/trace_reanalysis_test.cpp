@@ -637,6 +637,34 @@ TEST_F(TraceReanalysisTest, SaveAsKeepsTheReanalysisSettingsAndItsDistances) {
 
 }  // namespace
 
+// Echoes travel their paths from the front panel, wherever the user's zero lets the analysis start:
+// the engine is told how far behind the panel its first sample lies.
+TEST_F(TraceReanalysisTest, TheEngineIsToldWhereTheFrontPanelLies) {
+  const struct {
+    const char* name;
+    float zeroKm;   // the user offset: from the front panel to the user's zero
+    float panelKm;  // the front panel offset: from the first sample to the front panel
+    double firstSampleBehindPanelKm;
+  } cases[] = {
+      {"no offsets", 0.0f, 0.0f, 0.0},
+      {"the zero 150 m behind the panel", 0.15f, 0.0f, 0.15},
+      {"the zero at a panel 20 m in", 0.0f, 0.02f, 0.0},
+      {"the zero 547 m behind a panel 20 m in", 0.547f, 0.02f, 0.547},
+      {"the zero 10 m in front of a panel 20 m in", -0.01f, 0.02f, -0.01},
+  };
+  settings.groupIndex = 1.468f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTrace(2000);
+    SorRecord& r = doc->m_SorRecord;
+    r.GenParams.UserOffset = TimeOfDistance(c.zeroKm, r.FxdParams.GroupIndex);
+    r.FxdParams.FrontPanelOffset = TimeOfDistance(c.panelKm, r.FxdParams.GroupIndex);
+    CannedEngine engine{{Event(kEventLaunch, 0.0f, 0.0f, -40.0f)}};
+    ASSERT_EQ(ReanalyzeDocument(*doc, settings, engine.Fn()), ReanalysisOutcome::Done);
+    EXPECT_NEAR(engine.paramsSeen.firstSampleBehindPanelKm, c.firstSampleBehindPanelKm, 0.001);
+  }
+}
+
 // A launch cable ends 150 m in, where the user put the zero: the reanalysis starts there. The Start
 // is its connector, nothing before it is listed, and the link is measured from it.
 TEST_F(TraceReanalysisTest, TheStartStaysAtTheUsersZero) {
