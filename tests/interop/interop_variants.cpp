@@ -91,22 +91,7 @@ bool NoWindows(SorRecord& record) {
   return !record.KeyEvents.Events.empty();
 }
 
-// The zero moves further in and every time the file counts from it moves back by as much, so each
-// event stays on its feature; events in front of the new zero lie at negative distances.
-bool ZeroMovedIn(SorRecord& record) {
-  const std::int32_t shift = TimeOfDistance(kZeroMovedKm, record.FxdParams.GroupIndex);
-  if (shift <= 0) return false;
-  record.GenParams.UserOffset += shift;
-  for (SorKeyEvent& event : Rows(record)) {
-    event.TimeOfFlight -= shift;
-    for (std::int32_t& location : event.MarkerLocations) {
-      if (location != 0) location -= shift;
-    }
-  }
-  record.KeyEvents.EndToEndMarker1 -= shift;
-  record.KeyEvents.EndToEndMarker2 -= shift;
-  return true;
-}
+bool ZeroMovedIn(SorRecord& record) { return MoveUserZeroIn(record, kZeroMovedKm); }
 
 // The slope of the section from the start to the first event behind it (the first event but the
 // launch) taken out, as instruments leave it where that section lies in the launch's dead zone.
@@ -197,6 +182,21 @@ NamedVariant Named(InteropVariant variant) {
 }
 
 }  // namespace
+
+bool MoveUserZeroIn(SorRecord& record, float km) {
+  const std::int32_t shift = TimeOfDistance(km, record.FxdParams.GroupIndex);
+  if (shift <= 0) return false;
+  record.GenParams.UserOffset += shift;
+  for (SorKeyEvent& event : Rows(record)) {
+    event.TimeOfFlight -= shift;
+    for (std::int32_t& location : event.MarkerLocations) {
+      if (location != 0) location -= shift;
+    }
+  }
+  record.KeyEvents.EndToEndMarker1 -= shift;
+  record.KeyEvents.EndToEndMarker2 -= shift;
+  return true;
+}
 
 std::vector<std::string> WriteInteropVariants(const std::string& sourceDir, const std::string& targetDir,
                                               const std::vector<InteropVariant>& variants) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sor/sor_record.h"
+
 namespace lumivane::test {
 
 /// A valid change of a file as other instruments write it.
@@ -21,6 +23,11 @@ enum class InteropVariant {
   kLaunchLossNegative,        // the launch's stored loss -0.3 dB
   kLaunchLossPositive,        // the launch's stored loss +0.3 dB
 };
+
+/// Moves the user's zero `km` further in and every time the file counts from it back by as much, so
+/// each event stays on its feature; events in front of the new zero lie at negative distances. False
+/// where the move is no time at the file's group index.
+bool MoveUserZeroIn(SorRecord& record, float km);
 
 /// Writes, for every ".sor" file of `sourceDir` and every one of `variants` that applies to it, the
 /// changed copy into `targetDir`, named after the file and the change. Returns the names written.

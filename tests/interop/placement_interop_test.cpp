@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis_state.h"
+#include "interop_variants.h"
 #include "reanalysed_rows.h"
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
@@ -80,6 +81,15 @@ bool RowNear(const std::vector<EventRow>& rows, double km, double toleranceKm) {
                      [&](const EventRow& r) { return std::fabs(r.Distance - km) <= toleranceKm; });
 }
 
+// The placements a file is tried at: from kLowestShiftDb up in steps until its highest sample lies
+// kHeadroomDb under the top of the scale.
+std::vector<double> Shifts(const SorRecord& record) {
+  const double highest = HighestLevelDb(record);
+  std::vector<double> shifts;
+  for (double k = kLowestShiftDb; highest + k <= -kHeadroomDb + 1e-9; k += kShiftStepDb) shifts.push_back(k);
+  return shifts;
+}
+
 std::string Placements(const std::vector<double>& ks) {
   std::ostringstream out;
   for (std::size_t i = 0; i < ks.size(); ++i) out << (i > 0 ? " " : "") << ks[i];
@@ -121,9 +131,8 @@ TEST_F(PlacementInterop, EveryFileGivesItsEndAndClearEventsWhereverItIsPlaced) {
       }
     }
 
-    const double highest = HighestLevelDb(*record);
     std::vector<double> passed, failed;
-    for (double k = kLowestShiftDb; highest + k <= -kHeadroomDb + 1e-9; k += kShiftStepDb) {
+    for (const double k : Shifts(*record)) {
       SCOPED_TRACE(k);
       SorRecord placed = *record;
       Raise(placed, k);
@@ -146,6 +155,38 @@ TEST_F(PlacementInterop, EveryFileGivesItsEndAndClearEventsWhereverItIsPlaced) {
     }
     std::cout << file.name << ": passes at k = " << Placements(passed) << "; fails at k = " << Placements(failed)
               << "\n";
+  }
+}
+
+// The user's zero moved a third and two thirds of the way to the first stored event, the trace at
+// the lowest, its own and the highest placement: the End stays on its feature. An echo counts its
+// path from the front panel, not from where the analysis starts.
+TEST_F(PlacementInterop, EveryFileGivesItsEndWhereverItsZeroLies) {
+  for (const auto& file : SampleSorFiles()) {
+    SCOPED_TRACE(file.name);
+    const std::unique_ptr<SorRecord> record = lumivane::test::ReadImage(file.bytes);
+    std::vector<EventRow> stored;
+    const Reanalysed atZero = Reanalyse(file.bytes, dir, sink, &stored);
+    ASSERT_NE(atZero.end, kNoEndEventRow);
+    const double endKm = atZero.rows[static_cast<std::size_t>(atZero.end)].Distance;
+    const auto first = std::find_if(stored.begin(), stored.end(), [&](const EventRow& s) {
+      return s.Type != kEventLaunch && s.Distance > atZero.toleranceKm;
+    });
+    ASSERT_NE(first, stored.end());
+    const std::vector<double> shifts = Shifts(*record);
+    ASSERT_FALSE(shifts.empty());
+    for (const double share : {1.0 / 3.0, 2.0 / 3.0}) {
+      const auto moveKm = static_cast<float>(share * first->Distance);
+      for (const double k : {shifts.front(), 0.0, shifts.back()}) {
+        SCOPED_TRACE(testing::Message() << "zero " << moveKm << " km in, placed " << k << " dB");
+        SorRecord moved = *record;
+        ASSERT_TRUE(lumivane::test::MoveUserZeroIn(moved, moveKm));
+        Raise(moved, k);
+        const Reanalysed found = Reanalyse(lumivane::test::Assemble(moved), dir, sink);
+        ASSERT_NE(found.end, kNoEndEventRow) << "no End row";
+        EXPECT_NEAR(found.rows[static_cast<std::size_t>(found.end)].Distance + moveKm, endKm, atZero.toleranceKm);
+      }
+    }
   }
 }
 
