@@ -15,22 +15,17 @@
 #include "analysis/analysis_engine.h"
 #include "analysis/event_list_helpers.h"
 #include "event_invariants.h"
+#include "owed_steps.h"
 #include "synthetic_trace.h"
 
 namespace {
 
 constexpr int kSeeds = 20;
 constexpr int kSeedsThatMayMiss = 1;
-// A step is owed when it is at least this large and this many times the noise where it lies.
-constexpr double kLeastOwedStepDb = 0.1;
-constexpr double kStepNoiseRatio = 4.0;
-constexpr double kLeastLossToleranceDb = 0.05;
 // An event this many location tolerances from something the generator put there is that thing
 // placed badly (a miss of it, where it is owed), not one the engine made up: a step the noise
 // hides is placed no better than the noise allows.
 constexpr double kMisplacedReach = 2.0;
-// The splice threshold a technician sets to see the smallest steps owed.
-constexpr float kSpliceThresholdDb = 0.05f;
 
 // A row short of the criteria holds what it reaches now, less two seeds, so that a change of the
 // engine that makes it worse fails: the seeds with nothing invented and, step by step, the seeds
@@ -48,27 +43,7 @@ struct Row {
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-// Where a finding is expected: within a pulse length, never closer than 2 m. The float distances
-// get a micrometre.
-double ToleranceKm(const SyntheticTraceSpec& spec) { return std::max(spec.pulseWidthNs / 10000.0, 0.002) + 1e-6; }
-
 double EndKm(const SyntheticTraceSpec& spec) { return spec.reflections.back().distanceKm; }
-
-// The launch's trailing edge ends up to this many pulse lengths in where the backscatter lies near
-// the noise, and a gain fewer than two pulse lengths behind it is taken for its tail: such a gainer
-// is not owed.
-constexpr double kLaunchEdgePulses = 3.5;
-constexpr double kTailPulses = 2.0;
-
-bool InLaunchTail(const SyntheticTraceSpec& spec, const SyntheticStep& step) {
-  return step.lossDb < 0.0 && step.distanceKm < (kLaunchEdgePulses + kTailPulses) * spec.pulseWidthNs / 10000.0;
-}
-
-bool Owed(const SyntheticTraceSpec& spec, const SyntheticStep& step) {
-  const double noise = PulseAveragedNoiseDb(spec, BackscatterLevelDb(spec, step.distanceKm));
-  return std::fabs(step.lossDb) >= kLeastOwedStepDb && std::fabs(step.lossDb) >= kStepNoiseRatio * noise &&
-         !InLaunchTail(spec, step);
-}
 
 // How many seeds of a row gave each finding.
 struct Tally {
@@ -106,13 +81,7 @@ void Count(const SyntheticTraceSpec& spec, std::span<const AnalysisEvent> events
   tally.nothingBehindEnd += nothingBehind ? 1 : 0;
   tally.nothingInvented += nothingInvented ? 1 : 0;
   for (std::size_t k = 0; k < spec.steps.size(); ++k) {
-    const SyntheticStep& step = spec.steps[k];
-    const double lossTolerance = std::max(kLeastLossToleranceDb, std::fabs(step.lossDb) / 3.0);
-    const bool found = std::any_of(events.begin(), events.begin() + count, [&](const AnalysisEvent& e) {
-      return e.type == kEventNonReflective && Near(e.position, step.distanceKm, tolerance) &&
-             std::fabs(e.loss - step.lossDb) <= lossTolerance;
-    });
-    tally.stepFound[k] += found ? 1 : 0;
+    tally.stepFound[k] += StepFound(spec, spec.steps[k], events) ? 1 : 0;
   }
 }
 

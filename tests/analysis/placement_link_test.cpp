@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_engine.h"
 #include "analysis/event_list_helpers.h"
+#include "owed_steps.h"
 #include "synthetic_trace.h"
 
 namespace {
@@ -30,11 +31,6 @@ constexpr double kLowestPlacementDb = -15.0;
 constexpr double kHighestPlacementDb = 15.0;
 // One seed in twenty may miss a step.
 constexpr int kSeedsPerMiss = 20;
-// A step is owed when it is at least this large and this many times the noise where it lies.
-constexpr double kLeastOwedStepDb = 0.1;
-constexpr double kStepNoiseRatio = 4.0;
-constexpr double kLeastLossToleranceDb = 0.05;
-constexpr float kSpliceThresholdDb = 0.05f;
 
 struct PlacedRow {
   std::string name;
@@ -51,13 +47,6 @@ std::vector<double> Sweep() {
   std::vector<double> placements;
   for (double k = kLowestPlacementDb; k <= kHighestPlacementDb + 1e-9; k += kPlacementStepDb) placements.push_back(k);
   return placements;
-}
-
-double ToleranceKm(const SyntheticTraceSpec& spec) { return std::max(spec.pulseWidthNs / 10000.0, 0.002) + 1e-6; }
-
-bool Owed(const SyntheticTraceSpec& spec, const SyntheticStep& step) {
-  const double noise = PulseAveragedNoiseDb(spec, BackscatterLevelDb(spec, step.distanceKm));
-  return std::fabs(step.lossDb) >= kLeastOwedStepDb && std::fabs(step.lossDb) >= kStepNoiseRatio * noise;
 }
 
 SyntheticTraceSpec Placed(SyntheticTraceSpec spec, double db, std::uint32_t seed) {
@@ -89,12 +78,7 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
       endRows += end != events.begin() + count ? 1 : 0;
       endsInPlace += end != events.begin() + count && std::fabs(end->position - endKm) <= tolerance ? 1 : 0;
       for (std::size_t k = 0; k < spec.steps.size(); ++k) {
-        const SyntheticStep& step = spec.steps[k];
-        const double lossTolerance = std::max(kLeastLossToleranceDb, std::fabs(step.lossDb) / 3.0);
-        found[k] += std::any_of(events.begin(), events.begin() + count, [&](const AnalysisEvent& e) {
-          return e.type == kEventNonReflective && std::fabs(e.position - step.distanceKm) <= tolerance &&
-                 std::fabs(e.loss - step.lossDb) <= lossTolerance;
-        });
+        found[k] += StepFound(spec, spec.steps[k], std::span(events).first(static_cast<std::size_t>(count))) ? 1 : 0;
       }
     }
     std::ostringstream rates;

@@ -21,7 +21,6 @@
 #include "measure/trace_reanalysis.h"
 #include "sample_files.h"
 #include "shown_trace.h"
-#include "vocabulary/text_table.h"
 
 namespace {
 
@@ -96,16 +95,8 @@ std::string Placements(const std::vector<double>& ks) {
   return ks.empty() ? "none" : out.str();
 }
 
-class PlacementInterop : public ::testing::Test {
+class PlacementInterop : public lumivane::test::SampleReanalysisTest {
  protected:
-  void SetUp() override {
-    SKIP_WITHOUT_SAMPLES();
-    InitLanguageTable();
-    SelectLanguage(BUILD_LANGUAGE);
-  }
-
-  lumivane::test::RecordingMessageSink sink;
-  lumivane::ScopedMessageSink scoped{sink};
   lumivane::test::TempDir dir;
 };
 

@@ -12,7 +12,6 @@
 
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
-#include "vocabulary/text_table.h"
 #include "document/display_model.h"
 #include "document/display_model_events.h"
 #include "trace/trace_conversions.h"
@@ -66,17 +65,7 @@ int MatchedEvents(const std::vector<EventRow>& stored, const std::vector<EventRo
   return matched;
 }
 
-class ReanalysisInterop : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SKIP_WITHOUT_SAMPLES();
-    InitLanguageTable();
-    SelectLanguage(BUILD_LANGUAGE);
-  }
-
-  lumivane::test::RecordingMessageSink sink;
-  lumivane::ScopedMessageSink scoped{sink};
-};
+class ReanalysisInterop : public lumivane::test::SampleReanalysisTest {};
 
 TEST_F(ReanalysisInterop, EveryFileReanalysesIntoEventsATechnicianWouldAccept) {
   for (const auto& file : SampleSorFiles()) {

@@ -19,11 +19,10 @@
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
 #include "platform/path_util.h"
-#include "recording_message_sink.h"
+#include "reanalysed_rows.h"
 #include "sample_files.h"
 #include "trace/least_squares.h"
 #include "trace/trace_conversions.h"
-#include "vocabulary/text_table.h"
 
 namespace {
 
@@ -42,7 +41,6 @@ constexpr double kMinFoundReachKm = 0.005;
 constexpr double kShownStepDb = 0.05;
 constexpr double kShownPeakDb = 0.3;
 constexpr double kFitReachKm = 0.040;
-constexpr double kMinToleranceKm = 0.002;
 
 struct ListedEvent {
   int type = 0;
@@ -150,21 +148,11 @@ Reanalysed Reanalyse(const std::string& name) {
   r.found = ListedEvents(*doc);
   r.trace = TraceOf(*doc);
   r.pulseKm = doc->m_FibreParams.PulseWidth / 10000.0;
-  r.toleranceKm = std::max(r.pulseKm, kMinToleranceKm);
+  r.toleranceKm = lumivane::test::PlaceTolerance(doc->m_FibreParams);
   return r;
 }
 
-class StoredEventsInterop : public testing::Test {
- protected:
-  void SetUp() override {
-    SKIP_WITHOUT_SAMPLES();
-    InitLanguageTable();
-    SelectLanguage(BUILD_LANGUAGE);
-  }
-
-  lumivane::test::RecordingMessageSink sink_;
-  lumivane::ScopedMessageSink scoped_{sink_};
-};
+class StoredEventsInterop : public lumivane::test::SampleReanalysisTest {};
 
 TEST_F(StoredEventsInterop, ReanalysisFindsTheClearStepsTheEndAndNothingTheTraceDoesNotShow) {
   for (const auto& file : SampleSorFiles()) {
