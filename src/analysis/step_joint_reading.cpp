@@ -223,6 +223,9 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(raw.size()));
+  if (!ScanReaches(first, last, p)) return readings;
   const StretchFit stretch(raw, first, last, p);
   const int b = stretch.BlockSamples();
   // A step has a mean of fibre in front of it and behind its ramp.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/step_joint_reading.h"
@@ -93,6 +94,20 @@ TEST(ReadJointlyTest, ReadsEachPlaceGivenInTheSameFit) {
   }
   EXPECT_GE(found, kSeeds - kSeedsThatMayMiss);
   EXPECT_GE(withinNoise, kSeeds - kSeedsThatMayMiss);
+}
+
+TEST(ReadJointlyTest, StretchesTooShortOrOutsideTheTraceGiveNothing) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+  const int p = PulseSamples(spec);
+  const int n = static_cast<int>(trace.size());
+  const std::vector<int> places = {600};
+  for (const auto& [first, last] : {std::pair{500, 500 + 4 * p}, std::pair{900, 100}, std::pair{n - 10, n + 500}}) {
+    const StretchReadings readings = ReadJointly(trace, first, last, p, places, kThresholdDb);
+    EXPECT_TRUE(readings.steps.empty());
+    ASSERT_EQ(readings.atPlaces.size(), places.size());
+    EXPECT_EQ(readings.atPlaces[0].kind, PlaceReading::Kind::Unread);
+  }
 }
 
 }  // namespace
