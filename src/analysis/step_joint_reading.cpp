@@ -20,6 +20,9 @@ constexpr int kMostBlocks = 256;
 // bend the line and the readings of its neighbours.
 constexpr double kKeptSigmas = 3.0;
 constexpr std::size_t kMostSteps = 12;
+// Places a step is read at beside each place where a step takes more from the fit than its
+// neighbours would: the noise the fit leaves moves the clearest reading that far from it.
+constexpr int kPeakReach = 1;
 // The fit's terms besides the steps: the level and the slope.
 constexpr int kLineTerms = 2;
 
@@ -76,7 +79,8 @@ struct Terms {
 struct Fit {
   std::vector<double> coefficients;  // per term: dB, or dB per sample for the slope
   std::vector<double> inverse;       // of the products
-  double noise = 0.0;                // of a pulse mean, as the fit's residuals show it
+  Column residuals;                  // per mean
+  double noise = 0.0;                // of a pulse mean, as the residuals show it
 };
 
 // The stretch as means of a few samples each, and fits of a line and steps to them.
@@ -153,11 +157,13 @@ class StretchFit {
             (*inverse)[static_cast<std::size_t>(r * m + c)] * terms.moments[static_cast<std::size_t>(c)];
       }
     }
+    fit.residuals = means_;
     std::vector<double> left(means_.size() + 1, 0.0);  // running sums of the residuals
     for (std::size_t j = 0; j < means_.size(); ++j) {
-      double residual = means_[j];
-      for (int t = 0; t < m; ++t) residual -= fit.coefficients[static_cast<std::size_t>(t)] * terms.columns[static_cast<std::size_t>(t)][j];
-      left[j + 1] = left[j] + residual;
+      for (int t = 0; t < m; ++t) {
+        fit.residuals[j] -= fit.coefficients[static_cast<std::size_t>(t)] * terms.columns[static_cast<std::size_t>(t)][j];
+      }
+      left[j + 1] = left[j] + fit.residuals[j];
     }
     std::vector<double> differences;
     const auto pulseMean = [&](int j) {
@@ -167,6 +173,21 @@ class StretchFit {
     fit.noise = PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - m));
     fit.inverse = std::move(*inverse);
     return fit;
+  }
+
+  // How much of the squares `fit` leaves a further term `column` would take away: its product with
+  // the residuals, squared, over its square once the terms fitted are taken out of it.
+  double Reduction(const Terms& terms, const Fit& fit, const Column& column) const {
+    const std::size_t m = terms.columns.size();
+    std::vector<double> products(m);
+    for (std::size_t t = 0; t < m; ++t) products[t] = Dot(terms.columns[t], column);
+    double fitted = 0.0;
+    for (std::size_t r = 0; r < m; ++r) {
+      for (std::size_t c = 0; c < m; ++c) fitted += products[r] * fit.inverse[r * m + c] * products[c];
+    }
+    const double left = Dot(column, column) - fitted;
+    const double along = Dot(column, fit.residuals);
+    return left > 0.0 ? along * along / left : 0.0;
   }
 
   // The noise of the fitted coefficient `term`: each mean holds its block's share of the noise
@@ -216,6 +237,58 @@ std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std
   return steps;
 }
 
+// The places near which a step takes more from the fit than a step beside it would.
+std::vector<char> NearPeaks(const std::vector<double>& reductions) {
+  std::vector<char> near(reductions.size(), 0);
+  const auto size = static_cast<long>(reductions.size());
+  for (long j = 0; j < size; ++j) {
+    const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
+    const bool peak = at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1));
+    if (!peak) continue;
+    for (long k = std::max(0L, j - kPeakReach); k <= std::min(size - 1, j + kPeakReach); ++k) {
+      near[static_cast<std::size_t>(k)] = 1;
+    }
+  }
+  return near;
+}
+
+// The places of the steps the stretch holds, one more each round: of the places near those where
+// a step takes the most from what the fit leaves, the one whose step reads the most times the
+// noise the fit with it leaves, while that is a few times. `ramps` holds each place's step, empty
+// where none fits.
+std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<Column>& ramps, int p) {
+  std::vector<int> found;
+  Terms terms = stretch.Line();
+  std::vector<double> reductions(ramps.size());
+  while (found.size() < kMostSteps) {
+    const std::optional<Fit> current = stretch.Solve(terms);
+    if (!current) break;
+    for (std::size_t j = 0; j < ramps.size(); ++j) {
+      const bool open = !ramps[j].empty() && Apart(found, stretch.Start(static_cast<int>(j)), p);
+      reductions[j] = open ? stretch.Reduction(terms, *current, ramps[j]) : 0.0;
+    }
+    const std::vector<char> near = NearPeaks(reductions);
+    const int term = kLineTerms + static_cast<int>(found.size());
+    double clearest = kKeptSigmas;
+    std::optional<std::size_t> next;
+    for (std::size_t j = 0; j < ramps.size(); ++j) {
+      if (!near[j] || reductions[j] <= 0.0) continue;
+      const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, ramps[j]));
+      if (!fit) continue;
+      const double sigmas = std::fabs(fit->coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(*fit, term);
+      if (sigmas >= clearest) {
+        clearest = sigmas;
+        next = j;
+      }
+    }
+    if (!next) break;
+    found.push_back(stretch.Start(static_cast<int>(*next)));
+    terms = stretch.With(terms, ramps[*next]);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 }  // namespace
 
 StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
@@ -230,28 +303,11 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
   const int b = stretch.BlockSamples();
   // A step has a mean of fibre in front of it and behind its ramp.
   const auto fits = [&](int at) { return at - first >= b && last - (at + p) >= b; };
-  std::vector<int> found;
-  Terms terms = stretch.Line();
-  while (found.size() < kMostSteps) {
-    double clearest = 0.0;
-    std::optional<int> next;
-    for (int j = 1; j < stretch.Blocks(); ++j) {
-      const int at = stretch.Start(j);
-      if (!fits(at) || !Apart(found, at, p)) continue;
-      const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, stretch.Step(at)));
-      if (!fit) continue;
-      const int term = kLineTerms + static_cast<int>(found.size());
-      const double sigmas = std::fabs(fit->coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(*fit, term);
-      if (sigmas > clearest) {
-        clearest = sigmas;
-        next = at;
-      }
-    }
-    if (!next || clearest < kKeptSigmas) break;
-    found.push_back(*next);
-    terms = stretch.With(terms, stretch.Step(*next));
+  std::vector<Column> ramps(static_cast<std::size_t>(stretch.Blocks()));
+  for (int j = 0; j < stretch.Blocks(); ++j) {
+    if (fits(stretch.Start(j))) ramps[static_cast<std::size_t>(j)] = stretch.Step(stretch.Start(j));
   }
-  std::sort(found.begin(), found.end());
+  const std::vector<int> found = FindSteps(stretch, ramps, p);
   const std::optional<Fit> fit = FitSteps(stretch, found);
   if (!fit) return readings;
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
