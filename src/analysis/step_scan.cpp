@@ -7,6 +7,7 @@
 #include "analysis/analysis_terms.h"
 #include "analysis/pulse_noise.h"
 #include "analysis/robust_spread.h"
+#include "analysis/step_joint_reading.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ constexpr int kWindowPulses = 32;
 // A step is read over at least this many pulse lengths (and samples) each side.
 constexpr int kLeastWindowPulses = 2;
 constexpr int kLeastWindowSamples = 10;
-// Times its noise a step stands out by: over the thousands of pulse lengths of a long fibre the
-// noise alone reaches this height about once in a thousand traces.
-constexpr double kStandOut = 5.5;
 // The noise is measured over this many pulse lengths around a place, never fewer samples than a
 // robust spread needs.
 constexpr int kNoisePulses = 32;
@@ -49,10 +47,7 @@ constexpr std::size_t kSplitCandidates = 8;
 constexpr int kLeastWanderingReadings = 12;
 // Readings on either side of one that tell how far the trace wanders around it.
 constexpr int kWanderingReach = 8;
-// Quantisation and rounding of the stored levels: no step is read finer.
-constexpr double kLeastSigma = 0.002;
 
-int LeastWindow(int p) { return std::max(kLeastWindowPulses * p, kLeastWindowSamples); }
 
 // A stretch of trace as a line fit sees it: its centre and the spread about it.
 struct Window {
@@ -247,7 +242,7 @@ struct Scanner {
     }
     // The slope adds its own error, carried over the lever.
     const double spread = 1.0 / front.n + 1.0 / back.n + ownShare * lever * lever / fitted;
-    const double sigma = std::max(kLeastSigma, sampleSigma * std::sqrt(spread));
+    const double sigma = std::max(kLeastStepSigmaDb, sampleSigma * std::sqrt(spread));
     return Reading{ScannedStep{k, loss, sigma, w}, fibre, front, back, sampleSigma, spanFirst, spanLast};
   }
 
@@ -262,7 +257,7 @@ struct Scanner {
     const double loss = r->step.loss;
     const double sigma = r->step.sigma;
     // Written so that a reading that is not a number stands out of nothing.
-    if (!(std::fabs(loss) >= threshold && std::fabs(loss) >= kStandOut * sigma)) return none;
+    if (!(std::fabs(loss) >= threshold && std::fabs(loss) >= kStepStandOutSigmas * sigma)) return none;
     // Each window's own line, carried to the middle of the step, reads a step the same within their
     // noise or half of it, whatever the slopes on either side; where the trace bends (a reflection's
     // recovery, the approach of the noise floor) the slope fitted to both windows reads a step the
@@ -560,9 +555,13 @@ std::vector<SampleSpan> Apart(std::vector<SampleSpan> spans) {
 
 }  // namespace
 
+int LeastStepWindow(int pulseSamples) { return std::max(kLeastWindowPulses * pulseSamples, kLeastWindowSamples); }
+
+int LeastPlaceWindow(int pulseSamples) { return std::max(pulseSamples, kLeastWindowSamples); }
+
 bool ScanReaches(int first, int last, int pulseSamples) {
   const int p = std::max(1, pulseSamples);
-  return last - first >= 2 * LeastWindow(p) + p;
+  return last - first >= 2 * LeastStepWindow(p) + p;
 }
 
 StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
@@ -574,8 +573,9 @@ StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(raw.size()));
   if (!ScanReaches(first, last, p)) return readings;
-  const int least = LeastWindow(p);
+  const int least = LeastStepWindow(p);
   const int cap = std::max(least, kWindowPulses * p);
+  if (last - first < 2 * cap + p) return ReadJointly(raw, first, last, p, places, threshold);
   const StretchSums sums(raw, first, last, buffers);
   const NoiseAlong noise(sums, first, last, p, std::max(kNoisePulses * p, kLeastNoiseSpan));
   Scanner scanner{sums, first, noise, p, cap, least, 0.0, {}, 0, {}, {}};
@@ -603,7 +603,7 @@ StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last
   // the scan did not find may be the noise's, and bounds no reading. A step found closer than that
   // is what the trace shows there.
   Scanner reader = scanner;
-  reader.least = std::max(p, kLeastWindowSamples);
+  reader.least = LeastPlaceWindow(p);
   for (std::size_t i = 0; i < places.size(); ++i) {
     const int k = places[i];
     if (k < first || k >= last) continue;

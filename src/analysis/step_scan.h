@@ -8,6 +8,12 @@
 
 #include "analysis/analysis_types.h"
 
+/// Times its noise a step stands out by: over the thousands of pulse lengths of a long fibre the
+/// noise alone reaches this height about once in a thousand traces.
+inline constexpr double kStepStandOutSigmas = 5.5;
+/// Quantisation and rounding of the stored levels: no step is read finer (dB).
+inline constexpr double kLeastStepSigmaDb = 0.002;
+
 struct SampleSpan {
   int first = 0;
   int last = 0;  // one past the end
@@ -19,6 +25,12 @@ struct ScannedStep {
   double sigma = 0.0;    // noise (dB) of `loss`
   int windowSamples = 0; // samples each side it was read over
 };
+
+/// Samples of fibre a step needs on either side to be found: a few pulse lengths.
+int LeastStepWindow(int pulseSamples);
+
+/// Samples of fibre on either side over which a place given is read: a pulse length.
+int LeastPlaceWindow(int pulseSamples);
 
 /// Whether [`first`, `last`) is long enough to read a step in: two short windows and a pulse length.
 bool ScanReaches(int first, int last, int pulseSamples);
@@ -47,7 +59,8 @@ struct StretchReadings {
   std::vector<PlaceReading> atPlaces;  // per place given, in their order
 };
 
-/// ScanSteps, and the step at each of the `places` as the scan reads it there.
+/// ScanSteps, and the step at each of the `places` as the scan reads it there. A stretch the scan's
+/// windows would reach across is read jointly (ReadJointly) instead.
 StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
                             std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
                             StepScanBuffers& buffers);

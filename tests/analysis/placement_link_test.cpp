@@ -36,7 +36,6 @@ struct PlacedRow {
   std::string name;
   SyntheticTraceSpec spec;
   std::vector<double> placementsDb;
-  bool stepsOwed = true;  // false: the row's steps belong to another table; only its End is read here
   // A row short of the criteria: the seeds in twenty each step reaches now, less two.
   std::vector<int> shortfall = {};
 };
@@ -90,7 +89,6 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     std::cout << rates.str() << "\n";
     EXPECT_EQ(endRows, kSeeds);
     EXPECT_EQ(endsInPlace, kSeeds);
-    if (!row.stepsOwed) continue;
     const int least = kSeeds - (kSeeds + kSeedsPerMiss - 1) / kSeedsPerMiss;
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       if (Owed(row.spec, row.spec.steps[k])) {
@@ -106,7 +104,9 @@ std::vector<PlacedRow> ShortLinks() {
   return {{"10ns_16cm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f), sweep},
           {"30ns_50cm_20mdB", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f), sweep},
           {"100ns_1m_20mdB", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f), sweep},
-          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), sweep, false},
+          // The gainer in the launch's tail is not owed, and the 0.15 dB splice falls short as in
+          // place (see the instrument-noise tables).
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), sweep, {0, 19, 14, 0}},
           {"10ns_16cm_1308nm_5mdB", InstrumentShortLinkSpec(10, 0.16, 0.005, 1308.4f), sweep},
           {"10ns_16cm_1308nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f), sweep},
           {"10ns_16cm_1548nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1548.6f), sweep},
@@ -117,7 +117,7 @@ std::vector<PlacedRow> LongLinks() {
   const std::vector<double> sweep = Sweep();
   return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02), sweep},
           // The 28 km splice falls short as in place (see the instrument-noise tables).
-          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), sweep, true,
+          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), sweep,
            {19, 19, 19, 19, 19, 19, 15, 19, 0}},
           {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), sweep}};
 }

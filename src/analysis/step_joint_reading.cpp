@@ -1,0 +1,346 @@
+#include "analysis/step_joint_reading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "analysis/analysis_terms.h"
+#include "analysis/pulse_noise.h"
+
+namespace {
+
+// Means per pulse length the trace is fitted in, and places per pulse length a step is sought at.
+constexpr int kBlocksPerPulse = 4;
+// Means fitted at most; a longer stretch is fitted in longer means.
+constexpr int kMostBlocks = 256;
+// A change read at this many times its noise stays in the fit, listed or not: left out, it would
+// bend the line and the readings of its neighbours.
+constexpr double kKeptSigmas = 3.0;
+constexpr std::size_t kMostSteps = 12;
+// Places a step is read at beside each place where a step takes more from the fit than its
+// neighbours would: the noise the fit leaves moves the clearest reading that far from it.
+constexpr int kPeakReach = 1;
+// The fit's terms besides the steps: the level and the slope.
+constexpr int kLineTerms = 2;
+
+using Column = std::vector<double>;
+
+double Dot(const Column& a, const Column& b) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// The inverse of the symmetric m x m matrix `a` (row-major); none where it is singular.
+std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
+  std::vector<double> inverse(static_cast<std::size_t>(m * m), 0.0);
+  const auto at = [m](std::vector<double>& v, int r, int c) -> double& {
+    return v[static_cast<std::size_t>(r * m + c)];
+  };
+  for (int i = 0; i < m; ++i) at(inverse, i, i) = 1.0;
+  for (int c = 0; c < m; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < m; ++r) {
+      if (std::fabs(at(a, r, c)) > std::fabs(at(a, pivot, c))) pivot = r;
+    }
+    // Written so that a pivot that is not a number ends the inversion too.
+    if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return std::nullopt;
+    for (int k = 0; k < m; ++k) {
+      std::swap(at(a, c, k), at(a, pivot, k));
+      std::swap(at(inverse, c, k), at(inverse, pivot, k));
+    }
+    const double d = at(a, c, c);
+    for (int k = 0; k < m; ++k) {
+      at(a, c, k) /= d;
+      at(inverse, c, k) /= d;
+    }
+    for (int r = 0; r < m; ++r) {
+      const double f = at(a, r, c);
+      if (r == c || f == 0.0) continue;
+      for (int k = 0; k < m; ++k) {
+        at(a, r, k) -= f * at(a, c, k);
+        at(inverse, r, k) -= f * at(inverse, c, k);
+      }
+    }
+  }
+  return inverse;
+}
+
+// The terms of a fit over the stretch's means, with their products.
+struct Terms {
+  std::vector<Column> columns;
+  std::vector<double> products;  // of the columns with each other, row-major
+  std::vector<double> moments;   // of the columns with the means
+};
+
+struct Fit {
+  std::vector<double> coefficients;  // per term: dB, or dB per sample for the slope
+  std::vector<double> inverse;       // of the products
+  Column residuals;                  // per mean
+  double noise = 0.0;                // of a pulse mean, as the residuals show it
+};
+
+// The stretch as means of a few samples each, and fits of a line and steps to them.
+class StretchFit {
+ public:
+  StretchFit(std::span<const TracePoint> raw, int first, int last, int p)
+      : first_(first), p_(p), block_(std::max({1, p / kBlocksPerPulse, (last - first + kMostBlocks - 1) / kMostBlocks})) {
+    const int blocks = (last - first) / block_;
+    Column ones(static_cast<std::size_t>(blocks), 1.0);
+    Column places(ones.size());
+    means_.resize(ones.size());
+    for (int j = 0; j < blocks; ++j) {
+      double sum = 0.0;
+      for (int i = Start(j); i < Start(j + 1); ++i) sum += LevelAt(raw, i);
+      means_[static_cast<std::size_t>(j)] = sum / block_;
+      places[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
+    }
+    line_ = With(With(Terms{}, std::move(ones)), std::move(places));
+  }
+
+  int Blocks() const { return static_cast<int>(means_.size()); }
+  int Start(int block) const { return first_ + block * block_; }
+  int BlockSamples() const { return block_; }
+  const Terms& Line() const { return line_; }
+
+  // The means of a step's ramp at `at`, taken as a drop: 0 in front of it, -1 a pulse length on.
+  Column Step(int at) const {
+    Column ramp(means_.size(), 0.0);
+    for (int j = 0; j < Blocks(); ++j) {
+      if (Start(j + 1) <= at) continue;
+      double sum = block_;
+      if (Start(j) < at + p_) {
+        sum = 0.0;
+        for (int i = Start(j); i < Start(j + 1); ++i) sum += std::clamp((i - at + 0.5) / p_, 0.0, 1.0);
+      }
+      ramp[static_cast<std::size_t>(j)] = -sum / block_;
+    }
+    return ramp;
+  }
+
+  Terms With(const Terms& terms, Column column) const {
+    const std::size_t m = terms.columns.size();
+    Terms more;
+    more.products.assign((m + 1) * (m + 1), 0.0);
+    for (std::size_t r = 0; r < m; ++r) {
+      for (std::size_t c = 0; c < m; ++c) more.products[r * (m + 1) + c] = terms.products[r * m + c];
+      const double product = Dot(terms.columns[r], column);
+      more.products[r * (m + 1) + m] = more.products[m * (m + 1) + r] = product;
+    }
+    more.products[m * (m + 1) + m] = Dot(column, column);
+    more.moments = terms.moments;
+    more.moments.push_back(Dot(column, means_));
+    more.columns = terms.columns;
+    more.columns.push_back(std::move(column));
+    return more;
+  }
+
+  // The least-squares fit of the terms and the noise of its residuals: the pulse means of what the
+  // fit leaves, two pulse lengths apart, as the noise along the trace is measured, with the share
+  // of it the fitted terms took away given back. None where the fit is singular or leaves fewer
+  // pulse lengths than it has terms.
+  std::optional<Fit> Solve(const Terms& terms) const {
+    const int m = static_cast<int>(terms.columns.size());
+    const int perPulse = std::max(1, p_ / block_);
+    const double pulses = static_cast<double>(Blocks()) / perPulse;
+    if (pulses <= m) return std::nullopt;
+    std::optional<std::vector<double>> inverse = Inverse(terms.products, m);
+    if (!inverse) return std::nullopt;
+    Fit fit;
+    fit.coefficients.assign(static_cast<std::size_t>(m), 0.0);
+    for (int r = 0; r < m; ++r) {
+      for (int c = 0; c < m; ++c) {
+        fit.coefficients[static_cast<std::size_t>(r)] +=
+            (*inverse)[static_cast<std::size_t>(r * m + c)] * terms.moments[static_cast<std::size_t>(c)];
+      }
+    }
+    fit.residuals = means_;
+    std::vector<double> left(means_.size() + 1, 0.0);  // running sums of the residuals
+    for (std::size_t j = 0; j < means_.size(); ++j) {
+      for (int t = 0; t < m; ++t) {
+        fit.residuals[j] -= fit.coefficients[static_cast<std::size_t>(t)] * terms.columns[static_cast<std::size_t>(t)][j];
+      }
+      left[j + 1] = left[j] + fit.residuals[j];
+    }
+    std::vector<double> differences;
+    const auto pulseMean = [&](int j) {
+      return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
+    };
+    AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, std::max(1, perPulse / 2), differences);
+    fit.noise = PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - m));
+    fit.inverse = std::move(*inverse);
+    return fit;
+  }
+
+  // How much of the squares `fit` leaves a further term `column` would take away: its product with
+  // the residuals, squared, over its square once the terms fitted are taken out of it.
+  double Reduction(const Terms& terms, const Fit& fit, const Column& column) const {
+    const std::size_t m = terms.columns.size();
+    std::vector<double> products(m);
+    for (std::size_t t = 0; t < m; ++t) products[t] = Dot(terms.columns[t], column);
+    double fitted = 0.0;
+    for (std::size_t r = 0; r < m; ++r) {
+      for (std::size_t c = 0; c < m; ++c) fitted += products[r] * fit.inverse[r * m + c] * products[c];
+    }
+    const double left = Dot(column, column) - fitted;
+    const double along = Dot(column, fit.residuals);
+    return left > 0.0 ? along * along / left : 0.0;
+  }
+
+  // The noise of the fitted coefficient `term`: each mean holds its block's share of the noise
+  // correlated over a pulse length, as independent means would (no less than a pulse mean's).
+  double Sigma(const Fit& fit, int term) const {
+    const std::size_t m = fit.coefficients.size();
+    const double perBlock = std::max(1.0, 1.5 * p_ / block_);
+    const auto t = static_cast<std::size_t>(term);
+    return std::max(kLeastStepSigmaDb, fit.noise * std::sqrt(perBlock * fit.inverse[t * m + t]));
+  }
+
+ private:
+  int first_;
+  int p_;
+  int block_;
+  std::vector<double> means_;
+  Terms line_;
+};
+
+// The line and the steps at `places` fitted together.
+std::optional<Fit> FitSteps(const StretchFit& stretch, std::span<const int> places) {
+  Terms terms = stretch.Line();
+  for (const int at : places) terms = stretch.With(terms, stretch.Step(at));
+  return stretch.Solve(terms);
+}
+
+bool Apart(std::span<const int> places, int at, int p) {
+  return std::none_of(places.begin(), places.end(), [&](int place) { return std::abs(place - at) < p; });
+}
+
+// The steps read at `places`, in their order, each with the fibre between it and its neighbours.
+std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std::span<const int> places, int first,
+                                  int last, int p) {
+  std::vector<ScannedStep> steps;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const int at = places[i];
+    const int term = kLineTerms + static_cast<int>(i);
+    int front = first;
+    int back = last;
+    for (const int other : places) {
+      if (other < at) front = std::max(front, other + p);
+      if (other > at) back = std::min(back, other);
+    }
+    steps.push_back({at, fit.coefficients[static_cast<std::size_t>(term)], stretch.Sigma(fit, term),
+                     std::max(0, std::min(at - front, back - at - p))});
+  }
+  return steps;
+}
+
+// The places near which a step takes more from the fit than a step beside it would.
+std::vector<char> NearPeaks(const std::vector<double>& reductions) {
+  std::vector<char> near(reductions.size(), 0);
+  const auto size = static_cast<long>(reductions.size());
+  for (long j = 0; j < size; ++j) {
+    const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
+    const bool peak = at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1));
+    if (!peak) continue;
+    for (long k = std::max(0L, j - kPeakReach); k <= std::min(size - 1, j + kPeakReach); ++k) {
+      near[static_cast<std::size_t>(k)] = 1;
+    }
+  }
+  return near;
+}
+
+// The places of the steps the stretch holds, one more each round: of the places near those where
+// a step takes the most from what the fit leaves, the one whose step reads the most times the
+// noise the fit with it leaves, while that is a few times. `ramps` holds each place's step, empty
+// where none fits.
+std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<Column>& ramps, int p) {
+  std::vector<int> found;
+  Terms terms = stretch.Line();
+  std::vector<double> reductions(ramps.size());
+  while (found.size() < kMostSteps) {
+    const std::optional<Fit> current = stretch.Solve(terms);
+    if (!current) break;
+    for (std::size_t j = 0; j < ramps.size(); ++j) {
+      const bool open = !ramps[j].empty() && Apart(found, stretch.Start(static_cast<int>(j)), p);
+      reductions[j] = open ? stretch.Reduction(terms, *current, ramps[j]) : 0.0;
+    }
+    const std::vector<char> near = NearPeaks(reductions);
+    const int term = kLineTerms + static_cast<int>(found.size());
+    double clearest = kKeptSigmas;
+    std::optional<std::size_t> next;
+    for (std::size_t j = 0; j < ramps.size(); ++j) {
+      if (!near[j] || reductions[j] <= 0.0) continue;
+      const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, ramps[j]));
+      if (!fit) continue;
+      const double sigmas = std::fabs(fit->coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(*fit, term);
+      if (sigmas >= clearest) {
+        clearest = sigmas;
+        next = j;
+      }
+    }
+    if (!next) break;
+    found.push_back(stretch.Start(static_cast<int>(*next)));
+    terms = stretch.With(terms, ramps[*next]);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                            std::span<const int> places, double threshold) {
+  StretchReadings readings;
+  readings.atPlaces.resize(places.size());
+  const int p = std::max(1, pulseSamples);
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(raw.size()));
+  if (!ScanReaches(first, last, p)) return readings;
+  const StretchFit stretch(raw, first, last, p);
+  const int b = stretch.BlockSamples();
+  // A step has a mean of fibre in front of it and behind its ramp.
+  const auto fits = [&](int at) { return at - first >= b && last - (at + p) >= b; };
+  std::vector<Column> ramps(static_cast<std::size_t>(stretch.Blocks()));
+  for (int j = 0; j < stretch.Blocks(); ++j) {
+    if (fits(stretch.Start(j))) ramps[static_cast<std::size_t>(j)] = stretch.Step(stretch.Start(j));
+  }
+  const std::vector<int> found = FindSteps(stretch, ramps, p);
+  const std::optional<Fit> fit = FitSteps(stretch, found);
+  if (!fit) return readings;
+  // A step nearer the event in front than the scan finds one lies in that event's tail, where no
+  // step is listed: it stays in the fit only.
+  const auto inside = [&](int at, int front, int back) { return at - first >= front && last - (at + p) >= back; };
+  for (const ScannedStep& step : Readings(stretch, *fit, found, first, last, p)) {
+    if (inside(step.at, LeastStepWindow(p), b) && std::fabs(step.loss) >= threshold &&
+        std::fabs(step.loss) >= kStepStandOutSigmas * step.sigma) {
+      readings.steps.push_back(step);
+    }
+  }
+  // Each place is read in the fit of the changes found elsewhere; a step found at it is what the
+  // trace shows there.
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const int k = places[i];
+    PlaceReading& reading = readings.atPlaces[i];
+    if (k < first || k >= last) continue;
+    if (std::any_of(readings.steps.begin(), readings.steps.end(),
+                    [&](const ScannedStep& step) { return std::abs(step.at - k) < p + LeastPlaceWindow(p); })) {
+      reading.kind = PlaceReading::Kind::StepFound;
+      continue;
+    }
+    if (!inside(k, LeastPlaceWindow(p), LeastPlaceWindow(p))) continue;
+    std::vector<int> around;
+    std::copy_if(found.begin(), found.end(), std::back_inserter(around), [&](int at) { return std::abs(at - k) >= p; });
+    around.push_back(k);
+    std::sort(around.begin(), around.end());
+    const std::optional<Fit> placed = FitSteps(stretch, around);
+    if (!placed) continue;
+    const std::vector<ScannedStep> steps = Readings(stretch, *placed, around, first, last, p);
+    const auto at = std::find_if(steps.begin(), steps.end(), [&](const ScannedStep& step) { return step.at == k; });
+    reading.kind = PlaceReading::Kind::Read;
+    reading.atPlace = reading.placed = *at;
+  }
+  return readings;
+}

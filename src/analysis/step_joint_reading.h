@@ -1,0 +1,19 @@
+#pragma once
+// Steps in a stretch only a few dozen pulse lengths long, read together. Where the long stretch
+// scan's windows reach across the whole stretch, every step in it bends the readings of the others,
+// and most pulse-mean differences there straddle one of them: the noise they show is the steps'.
+// The fibre's one slope and every step are fitted at once instead, and the noise is what that fit
+// leaves.
+#include <span>
+
+#include "analysis/analysis_types.h"
+#include "analysis/step_scan.h"
+
+/// The steps of [`first`, `last`), found one by one, the clearest next, while each reads at least a
+/// few times its noise: one line with a ramp of one pulse length (`pulseSamples`) for every step,
+/// fitted to the trace at once. Those that stand out as far as a scanned step must and reach
+/// `threshold` dB are the stretch's steps, but for one nearer the event in front than the scan finds
+/// a step, in that event's tail; the others stay in the fit so that they bend no other reading.
+/// Each of the `places` is read in the same fit. Reported as ReadStretch reports.
+StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                            std::span<const int> places, double threshold);

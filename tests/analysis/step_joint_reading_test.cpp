@@ -1,0 +1,113 @@
+// Steps in a stretch a few dozen pulse lengths long, read together: the stretch between a
+// microsecond launch and a connector 2 km on, which holds a gainer on its edge and two splices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/step_joint_reading.h"
+#include "analysis/step_scan.h"
+#include "synthetic_trace.h"
+
+namespace {
+
+constexpr int kSeeds = 20;
+constexpr int kSeedsThatMayMiss = 1;
+constexpr double kThresholdDb = 0.05;
+// The stretch the reconciliation reads behind the launch's trailing edge, a pulse length clear of
+// it and of the connector: the gainer lies a pulse length in, too close to its edge to read it alone.
+constexpr double kFromKm = 0.44;
+constexpr double kToKm = 1.9;
+
+SyntheticTraceSpec MicrosecondLink() { return InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f); }
+
+int SampleAt(const SyntheticTraceSpec& spec, double km) { return static_cast<int>(std::lround(km / spec.spacingKm)); }
+
+StretchReadings Read(const SyntheticTraceSpec& spec, std::uint32_t seed, const std::vector<int>& places = {}) {
+  SyntheticTraceSpec seeded = spec;
+  seeded.seed = seed;
+  const std::vector<TracePoint> trace = MakeSyntheticTrace(seeded);
+  return ReadJointly(trace, SampleAt(spec, kFromKm), SampleAt(spec, kToKm), PulseSamples(spec), places, kThresholdDb);
+}
+
+bool ReadAt(const SyntheticTraceSpec& spec, const std::vector<ScannedStep>& steps, const SyntheticStep& step,
+            double tolerance) {
+  return std::any_of(steps.begin(), steps.end(), [&](const ScannedStep& s) {
+    return std::abs(s.at - SampleAt(spec, step.distanceKm)) <= PulseSamples(spec) &&
+           std::fabs(s.loss - step.lossDb) <= tolerance;
+  });
+}
+
+// Each step bends the others' readings when read alone, and straddles most of the pulse-mean
+// differences the stretch's noise would be read from: read together, the 0.3 dB splice is read at
+// its place within a third of its loss in every seed. The gainer on the stretch's edge, in the
+// launch's tail, is fitted with them and never listed.
+TEST(ReadJointlyTest, ReadsEveryStepOfAShortCrowdedStretch) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const int p = PulseSamples(spec);
+  const SyntheticStep splice = spec.steps[1];
+  int splices = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const StretchReadings readings = Read(spec, seed);
+    splices += ReadAt(spec, readings.steps, splice, splice.lossDb / 3.0) ? 1 : 0;
+    for (const ScannedStep& s : readings.steps) {
+      EXPECT_GE(std::fabs(s.loss), kStepStandOutSigmas * s.sigma) << "seed " << seed;
+      EXPECT_GE(s.sigma, kLeastStepSigmaDb);
+      EXPECT_GE(s.at - SampleAt(spec, kFromKm), LeastStepWindow(p)) << "seed " << seed;
+    }
+  }
+  EXPECT_GE(splices, kSeeds - kSeedsThatMayMiss);
+}
+
+// The same stretch of straight fibre: the noise alone stands out nowhere.
+TEST(ReadJointlyTest, ReadsNoStepWhereTheFibreHasNone) {
+  SyntheticTraceSpec spec = MicrosecondLink();
+  spec.steps.clear();
+  int quiet = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) quiet += Read(spec, seed).steps.empty() ? 1 : 0;
+  EXPECT_GE(quiet, kSeeds - kSeedsThatMayMiss);
+}
+
+// A place given where a step stands is that step; one where the fibre is straight reads within the
+// noise, with the steps around it fitted too; one outside the stretch or on its edge is not read.
+TEST(ReadJointlyTest, ReadsEachPlaceGivenInTheSameFit) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const int splice = SampleAt(spec, spec.steps[1].distanceKm);
+  const int straight = SampleAt(spec, 0.9);
+  const std::vector<int> places = {splice, straight, SampleAt(spec, kToKm) - 1, SampleAt(spec, 2.5)};
+  int found = 0, withinNoise = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const StretchReadings readings = Read(spec, seed, places);
+    ASSERT_EQ(readings.atPlaces.size(), places.size());
+    found += readings.atPlaces[0].kind == PlaceReading::Kind::StepFound ? 1 : 0;
+    const PlaceReading& flat = readings.atPlaces[1];
+    withinNoise += flat.kind == PlaceReading::Kind::Read && flat.atPlace.at == straight &&
+                           std::fabs(flat.atPlace.loss) < 3.5 * flat.atPlace.sigma
+                       ? 1
+                       : 0;
+    EXPECT_EQ(readings.atPlaces[2].kind, PlaceReading::Kind::Unread);
+    EXPECT_EQ(readings.atPlaces[3].kind, PlaceReading::Kind::Unread);
+  }
+  EXPECT_GE(found, kSeeds - kSeedsThatMayMiss);
+  EXPECT_GE(withinNoise, kSeeds - kSeedsThatMayMiss);
+}
+
+TEST(ReadJointlyTest, StretchesTooShortOrOutsideTheTraceGiveNothing) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+  const int p = PulseSamples(spec);
+  const int n = static_cast<int>(trace.size());
+  const std::vector<int> places = {600};
+  for (const auto& [first, last] : {std::pair{500, 500 + 4 * p}, std::pair{900, 100}, std::pair{n - 10, n + 500}}) {
+    const StretchReadings readings = ReadJointly(trace, first, last, p, places, kThresholdDb);
+    EXPECT_TRUE(readings.steps.empty());
+    ASSERT_EQ(readings.atPlaces.size(), places.size());
+    EXPECT_EQ(readings.atPlaces[0].kind, PlaceReading::Kind::Unread);
+  }
+}
+
+}  // namespace
