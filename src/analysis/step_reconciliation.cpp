@@ -133,8 +133,12 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
     int next = i;
     while (next < count && IsSplice(events[static_cast<std::size_t>(next)])) ++next;
     if (next == count) break;  // no standing event closes the stretch
+    // The loss refiners report an end where the trace leaves the fibre's line, which may lie well in
+    // front of its first sample: the stretch stops clear of both, so no step read in it lands behind
+    // the end.
+    const AnalysisEvent& closing = events[static_cast<std::size_t>(next)];
     const int first = standing.endIndex + clearance;
-    const int last = std::min(events[static_cast<std::size_t>(next)].startIndex, noiseStart) - clearance;
+    const int last = std::min({closing.startIndex, closing.sampleIndex, noiseStart}) - clearance;
     const std::span<const AnalysisEvent> listed(events.data() + i, static_cast<std::size_t>(next - i));
     if (ScanReaches(first, last, p)) {
       std::vector<SampleSpan> changes;

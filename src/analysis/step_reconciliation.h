@@ -6,7 +6,7 @@
 #include "analysis/analysis_types.h"
 
 /// Between each two events that stand, in front of `noiseStart` and clear of them by a pulse
-/// length: a splice or gainer the scan finds at its place (within two pulse lengths, the same sign)
+/// length (of the closing one's samples and of the place it is reported at): a splice or gainer the scan finds at its place (within two pulse lengths, the same sign)
 /// stays, taking the scan's place and loss when it lies more than a pulse length off or the scan
 /// read it over long windows barely out of the noise, and the scan's loss when its own differs by
 /// more than the noise allows. One the scan does not find is read at its place: dropped where that

@@ -311,6 +311,30 @@ TEST(ReconcileWithScannedStepsTest, KeepsConfirmedSplicesDropsUnconfirmedAndAdds
   EXPECT_EQ(events[6].loss, behind.loss);
 }
 
+// An end made up where the trace reaches the noise, reported where the trace leaves the fibre's
+// line well in front of that: the steps the fibre shows between the two lie behind the end, so
+// none is listed there, and the list stays in order of place.
+TEST(ReconcileWithScannedStepsTest, ListsNoStepBehindAnEndReportedInFrontOfItsFirstSample) {
+  const ListedLink link;
+  const int p = link.p;
+  AnalysisEvent end = link.Splice(16.0, 3.0f);
+  end.endFlag = kEndFlag;
+  end.sampleIndex = SampleAt(link.spec, 6.0);
+  end.position = 6.0f;
+  std::vector<AnalysisEvent> events = {LaunchEvent(20, 400), end};
+  events.resize(kAnalysisEventCapacity);
+  StepScanBuffers buffers;
+  const int count = ReconcileWithScannedSteps(events, 2, link.trace, SampleAt(link.spec, 40.0), p,
+                                              static_cast<float>(kThresholdDb), buffers);
+  ASSERT_EQ(count, 3);
+  EXPECT_NEAR(events[1].sampleIndex, SampleAt(link.spec, 4.0), p);
+  EXPECT_TRUE(HasEndFlag(events[2]));
+  EXPECT_EQ(events[2].sampleIndex, end.sampleIndex);
+  for (int i = 1; i < count; ++i) {
+    EXPECT_GE(events[static_cast<std::size_t>(i)].position, events[static_cast<std::size_t>(i - 1)].position) << i;
+  }
+}
+
 // No reading is no evidence: a listed splice too close to the reflection behind it for the scan to
 // read any fibre there stays as listed, where one the scan reads within the noise goes (above).
 TEST(ReconcileWithScannedStepsTest, KeepsAListedSpliceTooCloseToAReflectionToRead) {
