@@ -37,9 +37,9 @@ std::int32_t KeyEventCountOf(const SorRecord& record) {
 
 bool IsReflectiveEventCode(const SorKeyEvent& event) { return event.EventCode[0] == u'1' || event.EventCode[0] == u'2'; }
 
-double FibreLengthKm(std::int32_t pointCount, std::int32_t groupIndexField, std::int32_t dataSpacing) {
+double FibreLengthKm(std::int32_t pointCount, std::int64_t groupIndexField, std::int32_t dataSpacing) {
   if (pointCount < 1 || groupIndexField == 0) return 0.0;
-  const double length = (pointCount - 1) * (kFibreLengthFactor / groupIndexField) * dataSpacing / 1000.0;
+  const double length = (pointCount - 1) * (kFibreLengthFactor / static_cast<double>(groupIndexField)) * dataSpacing / 1000.0;
   return std::isfinite(length) ? length : 0.0;
 }
 

@@ -20,7 +20,7 @@ bool IsReflectiveEventCode(const SorKeyEvent& event);
 
 /// Distance of the last of `pointCount` samples in km, 0 when the trace has no extent or the
 /// group index is 0.
-double FibreLengthKm(std::int32_t pointCount, std::int32_t groupIndexField, std::int32_t dataSpacing);
+double FibreLengthKm(std::int32_t pointCount, std::int64_t groupIndexField, std::int32_t dataSpacing);
 
 /// Fills the fibre parameters from the record for the acquisition range given (km). SR-4731 only.
 void BuildFibreParams(std::int32_t fileKind, const SorRecord& record, FibreParamsRecord& out,

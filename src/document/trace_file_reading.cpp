@@ -43,8 +43,8 @@ TraceFileReading ReadTraceImage(std::span<const std::uint8_t> image) {
     reading.failure = TextRow::FileHoldsNoTrace;
     return reading;
   }
-  // The codec knows no distances: whether the user's zero lies on the trace is judged here.
-  if (!UserZeroOnTrace(*record)) reading.finding = SorFileFinding::kDamaged;
+  // The codec knows no distances: whether the user's zero and the events lie on the trace is judged here.
+  if (!UserZeroOnTrace(*record) || HoldsUnrecordedValues(*record)) reading.finding = SorFileFinding::kDamaged;
   reading.warning = WarningRow(reading.finding);
   reading.record = std::move(record);
   return reading;

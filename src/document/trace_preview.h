@@ -15,7 +15,7 @@
 struct TracePreview {
   TraceDateTime Time{};
   std::int16_t Wavelength = 0;  // nm
-  std::int16_t PulseWidth = 0;  // ns, the last pulse width listed
+  std::uint16_t PulseWidth = 0;  // ns, the last pulse width listed
   float Range = 0.0f;           // acquisition range, in the unit g_PreviewUnitName names
   std::int16_t EventCount = 0;
   LangRow Warning = -1;         // the warning the open shows with the file; -1 for a sound file

@@ -49,7 +49,7 @@ ReanalysisOutcome CheckReanalysisInput(const COtdrDoc& doc) {
     return ReanalysisOutcome::TooFewSamples;
   }
   if (record.FxdParams.DataSpacing[0] <= 0) return ReanalysisOutcome::BadDataSpacing;
-  if (record.FxdParams.PulseWidths[0] <= 0) return ReanalysisOutcome::BadPulseWidth;
+  if (record.FxdParams.PulseWidths[0] == 0) return ReanalysisOutcome::BadPulseWidth;
   return ReanalysisOutcome::Done;
 }
 

@@ -68,10 +68,10 @@ std::int32_t BuildFxdParamsBlock(const SorRecord& record, SorBlockBuffer& block,
     out.I32(fxd.AcquisitionOffsetDistance);
     const int widths = ClampSorCount(fxd.PulseWidthCount, kSorMaxPulseWidths);
     out.I16(static_cast<std::int16_t>(widths));
-    for (int i = 0; i < widths; ++i) out.I16(fxd.PulseWidths[i]);
+    for (int i = 0; i < widths; ++i) out.U16(fxd.PulseWidths[i]);
     for (int i = 0; i < widths; ++i) out.I32(fxd.DataSpacing[i]);
     for (int i = 0; i < widths; ++i) out.I32(fxd.DataPointCounts[i]);
-    out.I32(fxd.GroupIndex);
+    out.U32(fxd.GroupIndex);
     out.I16(fxd.Backscatter);
     out.I32(fxd.AverageCount);
     out.I16(fxd.AveragingTime);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -64,7 +65,6 @@ std::int64_t FittingCount(const ByteReader& in, std::int64_t count, std::int64_t
   if (fitting != count) NoteDamage(record, block);
   return fitting;
 }
-
 
 void ReadKeyEvent(ByteReader& in, bool revision2, SorKeyEvent& event) {
   event.EventNumber = in.I16();
@@ -180,6 +180,11 @@ void KeepSorSource(SorImage image, SorSource& source) {
   std::fill(std::begin(source.BlockOffsets), std::end(source.BlockOffsets), -1);
   std::fill(std::begin(source.BlockEnds), std::end(source.BlockEnds), 0);
   source.DamagedBlocks = 0;
+  source.ReadByCounts = 0;
+}
+
+SorBlockEnd BlockEndOf(const SorSource& source, std::size_t index) {
+  return (source.ReadByCounts & (1u << index)) != 0 ? SorBlockEnd::kByCounts : SorBlockEnd::kImageEnd;
 }
 
 std::vector<std::uint8_t> WithBlockIdentifier(SorImage image, std::int64_t start, std::int64_t end,
@@ -206,13 +211,20 @@ std::uint16_t SorBlockBit(std::string_view name) {
 }
 
 std::int64_t ParseSourceBlock(std::size_t index, SorImage image, std::int64_t start, std::int64_t end,
-                              SorRecord& record) {
+                              SorRecord& record, SorBlockEnd blockEnd) {
   end = std::clamp<std::int64_t>(end, 0, static_cast<std::int64_t>(image.size()));
-  const std::int64_t after = kSorBlockParsers[index].parse(image.first(static_cast<std::size_t>(end)), start, record, nullptr);
+  const std::int64_t after =
+      kSorBlockParsers[index].parse(image.first(static_cast<std::size_t>(end)), start, record, nullptr, blockEnd);
   if (after <= 0) return after;
+  // A block read by its counts ends where they say, as far as the image goes.
+  if (blockEnd == SorBlockEnd::kByCounts) {
+    end = std::min(end, after);
+    record.Source.ReadByCounts |= static_cast<std::uint16_t>(1u << index);
+  }
   record.Source.BlockOffsets[index] = static_cast<std::int32_t>(start);
   record.Source.BlockEnds[index] = static_cast<std::int32_t>(end);
-  if (after > end) NoteDamage(record, kSorBlockParsers[index].name);
+  // A block is read whole or it is damage: its fields end where the block does.
+  if (after != end) NoteDamage(record, kSorBlockParsers[index].name);
   return after;
 }
 
@@ -237,7 +249,7 @@ std::vector<SorBlockName> ListSorBlockNames(SorImage image) {
   return names;
 }
 
-std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& gen = record.GenParams;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockGenParams, gen.Name, log);
@@ -262,7 +274,7 @@ std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& recor
   return in.Position();
 }
 
-std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& sup = record.SupParams;
   ByteReader in = OpenBlock(image, start, kSorBlockSupParams, sup.Name, log).reader;
@@ -274,7 +286,7 @@ std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& recor
   return in.Position();
 }
 
-std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& fxd = record.FxdParams;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockFxdParams, fxd.Name, log);
@@ -283,19 +295,31 @@ std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& recor
   fxd.ActualWavelength = in.I16();
   fxd.AcquisitionOffset = in.I32();
   if (revision2) fxd.AcquisitionOffsetDistance = in.I32();
-  const std::int64_t widthsInFile =
-      FittingCount(in, in.I16(), kPulseWidthBytes, revision2 ? kV2FxdTrailingBytes : kV1FxdTrailingBytes, record,
-                   kSorBlockFxdParams);
+  const std::int64_t countInFile = in.U16();
+  // The fields after the three lists have one size, so the block's end says how many pulse widths
+  // it holds; a count that says otherwise is damage, and the fields after the lists are read where
+  // the block holds them rather than where the count would put them.
+  const std::int64_t trailing = revision2 ? kV2FxdTrailingBytes : kV1FxdTrailingBytes;
+  const std::int64_t room = in.Length() - in.Position() - trailing;
+  std::int64_t widthsInFile = countInFile;
+  if (end == SorBlockEnd::kByCounts) {
+    widthsInFile = FittingCount(in, countInFile, kPulseWidthBytes, trailing, record, kSorBlockFxdParams);
+  } else if (room != countInFile * kPulseWidthBytes) {
+    NoteDamage(record, kSorBlockFxdParams);
+    const bool heldWhole = room >= 0 && room % kPulseWidthBytes == 0 && room / kPulseWidthBytes <= kSorMaxPulseWidths;
+    widthsInFile = heldWhole ? room / kPulseWidthBytes
+                             : FittingCount(in, countInFile, kPulseWidthBytes, trailing, record, kSorBlockFxdParams);
+  }
   const int stored = ClampSorCount(widthsInFile, kSorMaxPulseWidths);
   const std::int64_t extra = widthsInFile - stored;
   fxd.PulseWidthCount = static_cast<std::int16_t>(stored);
-  for (int i = 0; i < stored; ++i) fxd.PulseWidths[i] = in.I16();
+  for (int i = 0; i < stored; ++i) fxd.PulseWidths[i] = in.U16();
   in.Skip(extra * 2);
   for (int i = 0; i < stored; ++i) fxd.DataSpacing[i] = in.I32();
   in.Skip(extra * 4);
   for (int i = 0; i < stored; ++i) fxd.DataPointCounts[i] = in.I32();
   in.Skip(extra * 4);
-  fxd.GroupIndex = in.I32();
+  fxd.GroupIndex = in.U32();
   fxd.Backscatter = in.I16();
   fxd.AverageCount = in.I32();
   if (revision2) fxd.AveragingTime = in.I16();
@@ -317,39 +341,64 @@ std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& recor
   return in.Position();
 }
 
-std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
-  if (BeyondImage(image, start)) return 0;
-  auto& events = record.KeyEvents;
-  auto [in, revision2] = OpenBlock(image, start, kSorBlockKeyEvents, events.Name, log);
-  const std::int16_t countInFile = in.I16();
-  if (countInFile < 0) NoteDamage(record, kSorBlockKeyEvents);
-  // Events are read while each, with the fields that close the block, lies inside the block; an
-  // event that would reach past it means the count is damaged, and reading stops before it.
+namespace {
+
+/// Reads up to `count` key events, each only while it and the fields that close the block lie inside
+/// the block; returns how many were read (at most kSorMaxKeyEvents of them stored).
+int ReadKeyEventList(ByteReader& in, bool revision2, std::int64_t count, SorKeyEvents& events) {
   const std::int64_t fixedBytes = revision2 ? kV2EventFixedBytes : kV1EventFixedBytes;
-  events.Events.resize(static_cast<std::size_t>(ClampSorCount(countInFile, kSorMaxKeyEvents)));
-  int stored = 0;
-  SorKeyEvent ignored{};
-  for (int k = 0; k < countInFile; ++k) {
+  // Read in place, never moved: the text log points at the stored comments.
+  events.Events.clear();
+  events.Events.reserve(kSorMaxKeyEvents);
+  int read = 0;
+  for (std::int64_t k = 0; k < count; ++k) {
     const std::int64_t eventStart = in.Position();
-    if (eventStart + fixedBytes + 1 + kKeyEventsTrailingBytes > in.Length()) {
-      NoteDamage(record, kSorBlockKeyEvents);
-      break;
-    }
-    if (k < kSorMaxKeyEvents) {
-      ReadKeyEvent(in, revision2, events.Events[static_cast<std::size_t>(k)]);
+    if (eventStart + fixedBytes + 1 + kKeyEventsTrailingBytes > in.Length()) break;
+    const bool stored = k < kSorMaxKeyEvents;
+    if (stored) {
+      ReadKeyEvent(in, revision2, events.Events.emplace_back());
     } else {
       SkipKeyEvent(in, revision2);
     }
     if (in.Position() + kKeyEventsTrailingBytes > in.Length()) {
-      if (k < kSorMaxKeyEvents) events.Events[static_cast<std::size_t>(k)] = ignored;
+      if (stored) events.Events.pop_back();
       in.Seek(eventStart);
-      NoteDamage(record, kSorBlockKeyEvents);
       break;
     }
-    if (k < kSorMaxKeyEvents) ++stored;
+    ++read;
   }
-  events.Events.resize(static_cast<std::size_t>(stored));
-  events.KeyEventCount = static_cast<std::int16_t>(stored);
+  return read;
+}
+
+/// Reads a list of `count` records with `readList`, which returns how many it read. The records and
+/// the `trailingBytes` of fields after them fill the block whole, or the count disagrees with the
+/// records the block holds: that is damage, and where the image ends where the block does, every
+/// record the block holds is read again, the reader left where the closing fields begin.
+template <typename ReadList>
+void ReadCountedList(ByteReader& in, std::int64_t count, std::int64_t trailingBytes, SorBlockEnd end, SorRecord& record,
+                     std::string_view block, ReadList readList) {
+  const std::int64_t listStart = in.Position();
+  const std::int64_t read = readList(count);
+  if (read != count) NoteDamage(record, block);
+  if (end == SorBlockEnd::kByCounts || (read == count && in.Position() + trailingBytes == in.Length())) return;
+  NoteDamage(record, block);
+  in.Seek(listStart);
+  readList(std::numeric_limits<std::int64_t>::max());
+  in.Seek(std::max(in.Position(), in.Length() - trailingBytes));
+}
+
+}  // namespace
+
+std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
+  if (BeyondImage(image, start)) return 0;
+  auto& events = record.KeyEvents;
+  auto [in, revision2] = OpenBlock(image, start, kSorBlockKeyEvents, events.Name, log);
+  const std::size_t textsBefore = log != nullptr ? log->size() : 0;
+  ReadCountedList(in, in.U16(), kKeyEventsTrailingBytes, end, record, kSorBlockKeyEvents, [&](std::int64_t count) {
+    if (log != nullptr) log->resize(textsBefore);
+    return ReadKeyEventList(in, revision2, count, events);
+  });
+  events.KeyEventCount = static_cast<std::int16_t>(events.Events.size());
   events.EndToEndLoss = in.I32();
   events.EndToEndMarker1 = in.I32();
   events.EndToEndMarker2 = in.I32();
@@ -359,20 +408,15 @@ std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& recor
   return in.Position();
 }
 
-std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
-  if (BeyondImage(image, start)) return 0;
-  auto& links = record.LnkParams;
-  ByteReader in = OpenBlock(image, start, kSorBlockLnkParams, links.Name, log).reader;
-  const std::int16_t countInFile = in.I16();
-  if (countInFile < 0) NoteDamage(record, kSorBlockLnkParams);
-  SorLandmark ignored{};
+namespace {
+
+/// Reads up to `count` landmarks while each lies inside the block; returns how many were read.
+int ReadLandmarkList(ByteReader& in, std::int64_t count, SorLnkParams& links) {
   int read = 0;
-  for (int k = 0; k < countInFile; ++k) {
-    // A landmark that would reach past the block means the count is damaged: it is not read.
-    if (in.Position() + kLandmarkFixedBytes + 1 > in.Length()) {
-      NoteDamage(record, kSorBlockLnkParams);
-      break;
-    }
+  SorLandmark ignored{};
+  for (std::int64_t k = 0; k < count; ++k) {
+    const std::int64_t markStart = in.Position();
+    if (markStart + kLandmarkFixedBytes + 1 > in.Length()) break;
     SorLandmark& mark = k < kSorMaxLandmarks ? links.Landmarks[k] : ignored;
     mark.Number = in.I16();
     in.RawText(mark.Code, 2);
@@ -387,54 +431,104 @@ std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& recor
     mark.SheathMarkUnits[1] = in.U8();
     mark.ModeFieldDiameter = in.I16();
     in.Text(mark.Comment, kSorLandmarkCommentCapacity);
-    // A comment that ran past the block: that landmark is not one (the parse still ends past it).
+    // A comment that ran past the block: that landmark is not one.
     if (in.Position() > in.Length()) {
       mark = SorLandmark{};
+      in.Seek(markStart);
       break;
     }
     ++read;
   }
+  return read;
+}
+
+}  // namespace
+
+std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
+  if (BeyondImage(image, start)) return 0;
+  auto& links = record.LnkParams;
+  ByteReader in = OpenBlock(image, start, kSorBlockLnkParams, links.Name, log).reader;
+  int read = 0;
+  ReadCountedList(in, in.U16(), 0, end, record, kSorBlockLnkParams, [&](std::int64_t count) {
+    for (auto& mark : links.Landmarks) mark = SorLandmark{};
+    read = ReadLandmarkList(in, count, links);
+    return read;
+  });
   links.LandmarkCount = static_cast<std::int16_t>(ClampSorCount(read, kSorMaxLandmarks));
   return in.Position();
 }
 
-std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+namespace {
+
+/// Reads one trace of `points` samples (those past kSorMaxSamples read over) into `trace`.
+void ReadTrace(ByteReader& in, std::int64_t points, std::int16_t scale, SorTraceData* trace, SorRecord& record) {
+  if (trace == nullptr) {
+    in.Skip(points * 2);
+    return;
+  }
+  const int stored = ClampSorCount(points, kSorMaxSamples);
+  if (stored < points) record.Source.SamplesCut = 1;
+  trace->PointCount = stored;
+  trace->ScaleFactor = scale;
+  trace->Samples.resize(static_cast<std::size_t>(stored));
+  in.U16Array(trace->Samples.data(), stored);
+  in.Skip((points - stored) * 2);
+}
+
+/// Reads the traces a block holds. By their counts (`byCounts`): each trace as long as its count
+/// says, as far as the block goes. By the block: traces while a trace's count and scale lie inside
+/// it; the last of them, or one whose count reaches past the block, takes every sample up to its end.
+/// Returns whether the counts agree with the block: every trace whole and nothing left over.
+bool ReadTraces(ByteReader& in, std::int64_t traceCount, bool byCounts, SorRecord& record) {
+  auto& data = record.DataPts;
+  bool agree = true;
+  int traces = 0;
+  for (std::int64_t t = 0; byCounts ? t < traceCount : in.Position() + kTraceHeaderBytes <= in.Length(); ++t) {
+    if (in.Position() + kTraceHeaderBytes > in.Length()) {
+      agree = false;
+      break;
+    }
+    const std::int64_t pointsInFile = in.U32();
+    const std::int16_t scale = in.I16();
+    const std::int64_t room = (in.Length() - in.Position()) / 2;
+    const bool lastHeld = in.Position() + 2 * pointsInFile + kTraceHeaderBytes > in.Length();
+    std::int64_t points = std::min(pointsInFile, room);
+    if (points != pointsInFile) agree = false;
+    if (!byCounts && (lastHeld || t + 1 >= traceCount)) points = room;
+    ReadTrace(in, points, scale, t < kSorMaxTraces ? &data.Traces[t] : nullptr, record);
+    ++traces;
+  }
+  data.TraceCount = static_cast<std::int16_t>(ClampSorCount(traces, kSorMaxTraces));
+  return agree && in.Position() == in.Length();
+}
+
+}  // namespace
+
+std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& data = record.DataPts;
   ByteReader in = OpenBlock(image, start, kSorBlockDataPts, data.Name, log).reader;
   data.TotalPointCount = in.I32();
-  const std::int16_t tracesInFile = in.I16();
-  if (tracesInFile < 0) NoteDamage(record, kSorBlockDataPts);
-  int traces = 0;
-  for (int t = 0; t < tracesInFile; ++t) {
-    // A trace whose count and scale, or whose samples, would reach past the block means a damaged
-    // count: only what lies inside the block is read.
-    if (in.Position() + kTraceHeaderBytes > in.Length()) {
-      NoteDamage(record, kSorBlockDataPts);
-      break;
-    }
-    ++traces;
-    const std::int32_t pointsInFile = in.I32();
-    const std::int16_t scale = in.I16();
-    const std::int64_t points = FittingCount(in, pointsInFile, 2, 0, record, kSorBlockDataPts);
-    if (t >= kSorMaxTraces) {
-      in.Skip(points * 2);
-      continue;
-    }
-    auto& trace = data.Traces[t];
-    const int stored = ClampSorCount(points, kSorMaxSamples);
-    if (stored < points) record.Source.SamplesCut = 1;
-    trace.PointCount = stored;
-    trace.ScaleFactor = scale;
-    trace.Samples.resize(static_cast<std::size_t>(stored));
-    in.U16Array(trace.Samples.data(), stored);
-    in.Skip((points - stored) * 2);
+  const std::int64_t tracesInFile = in.U16();
+  const std::int64_t listStart = in.Position();
+  // Counts that disagree with the samples the block holds are damage; every sample it holds is
+  // read then, so that no point the file holds is left out of the trace or its save.
+  if (!ReadTraces(in, tracesInFile, true, record) && end == SorBlockEnd::kImageEnd) {
+    NoteDamage(record, kSorBlockDataPts);
+    for (auto& trace : data.Traces) trace = SorTraceData{};
+    record.Source.SamplesCut = 0;
+    in.Seek(listStart);
+    ReadTraces(in, tracesInFile, false, record);
   }
-  data.TraceCount = static_cast<std::int16_t>(ClampSorCount(traces, kSorMaxTraces));
+  std::int64_t held = 0;
+  for (int t = 0; t < data.TraceCount; ++t) held += data.Traces[t].PointCount;
+  if (held != static_cast<std::uint32_t>(data.TotalPointCount) && record.Source.SamplesCut == 0) {
+    NoteDamage(record, kSorBlockDataPts);
+  }
   return in.Position();
 }
 
-std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* /*log*/) {
+std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* /*log*/, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& user = record.UserName;
   user = SorUserName{};
@@ -443,10 +537,12 @@ std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record
   in.Skip(static_cast<std::int64_t>(kSorBlockUserName.size()) + 1);
   user.UserVer = in.I32();
   user.Magic = in.I32();
-  if (user.Magic != kSorUserMagic || user.UserVer < kSorUserVerMin) return in.Position();
+  // Groups the version or the map leave unread are read over: a version-200 block written by this
+  // system carries the later groups too.
+  if (user.Magic != kSorUserMagic || user.UserVer < kSorUserVerMin) return std::max(in.Position(), in.Length());
   user.ReflAdjust = in.I32();
   if (user.UserVer < kSorUserVerGroup201 || MappedSize(record.Map, kSorBlockUserName) < kUserGroup201MinSize) {
-    return in.Position();
+    return std::max(in.Position(), in.Length());
   }
   user.T = in.I32();
   user.Amp = in.I32();
@@ -469,7 +565,7 @@ std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record
   return in.Position();
 }
 
-std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   auto& vendor = record.NorvalexParams;
   ByteReader in = OpenBlock(image, start, kSorBlockVendor, vendor.Name, log).reader;
@@ -478,7 +574,7 @@ std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& re
   return in.Position();
 }
 
-std::int64_t ParseChecksum(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log) {
+std::int64_t ParseChecksum(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd /*end*/) {
   if (BeyondImage(image, start)) return 0;
   ByteReader in = OpenBlock(image, start, kSorBlockCksum, record.Cksum.Name, log).reader;
   record.Cksum.Checksum = in.U16();

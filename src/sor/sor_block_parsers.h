@@ -2,8 +2,10 @@
 // One parser per trace-file block. Each reads its block at a start position of the file image,
 // stores the fields in the record (counts clamped to the record's capacities first) and returns
 // the position just after the block, or 0, having read nothing, when start lies beyond the image.
-// The image a parser gets ends where its block ends: a count whose records would run past it keeps
-// only the records that lie inside, and the block is noted as damaged in the record's source.
+// The image a parser gets ends where its block ends. Counts are read unsigned, as the format stores
+// them. A count that disagrees with the records the block holds (records left over, or records that
+// would run past its end) is noted as damage in the record's source, and then the block's bytes
+// decide: every record it holds is read, and the fields that close it are read where it ends.
 // A block that begins with its identifier is read in the revision-2 layout, one without it in the
 // revision-1 layout.
 #include <array>
@@ -19,8 +21,13 @@
 using SorImage = std::span<const std::uint8_t>;
 /// The variable texts a parser read, in reading order (a save writes unedited texts from them).
 using SorTextLog = std::vector<lumivane::TextSpan>;
+/// Whether the image a parser gets ends where its block ends. Where it does not (the file ends inside
+/// the block, or the map gives it no size the file can hold), the block's counts say how far it goes,
+/// as far as the image goes.
+enum class SorBlockEnd { kImageEnd, kByCounts };
 /// `log`, when not null, receives the block's variable texts.
-using SorBlockParser = std::int64_t (*)(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log);
+using SorBlockParser = std::int64_t (*)(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log,
+                                        SorBlockEnd end);
 
 /// Where a revision-1 file holds a block.
 enum class SorRevision1Place {
@@ -48,17 +55,26 @@ struct SorBlockName {
 /// Every "name\0" of kSorBlockNames in the image, in file order, in one pass.
 std::vector<SorBlockName> ListSorBlockNames(SorImage image);
 
-std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
-std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
-std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
-std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
-std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
-std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
+std::int64_t ParseGenParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
+std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
+std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
+std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
+std::int64_t ParseLnkParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
+std::int64_t ParseDataPts(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
 /// Revision 2 only: the identifier is taken as present. Needs the record's map already read: the
 /// later groups are read only when the map gives the block room for them.
-std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
-std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
-std::int64_t ParseChecksum(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr);
+std::int64_t ParseUserName(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
+std::int64_t ParseVendorParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
+std::int64_t ParseChecksum(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log = nullptr,
+                          SorBlockEnd end = SorBlockEnd::kImageEnd);
 
 /// The image up to `end` with the identifier of `name` written at `start`: a revision-2 block whose
 /// identifier is damaged where the map places it reads as that block.
@@ -67,6 +83,9 @@ std::vector<std::uint8_t> WithBlockIdentifier(SorImage image, std::int64_t start
 
 /// Takes the image as the record's source, no block read yet.
 void KeepSorSource(SorImage image, SorSource& source);
+
+/// How the reader read the block of kSorBlockParsers[index] from `source`.
+SorBlockEnd BlockEndOf(const SorSource& source, std::size_t index);
 
 /// Every block the readers parse, in the order they parse them; revision-1 bodies follow one
 /// another in this order when the map cannot place them. SorSource::BlockOffsets follows it too.
@@ -91,6 +110,6 @@ std::size_t SorParserIndex(std::string_view name);
 std::uint16_t SorBlockBit(std::string_view name);
 
 /// Parses the block of kSorBlockParsers[index] at start, reading nothing at or past end (those bytes
-/// read as 0), and notes where it was read; a block whose fields run past end is noted as damaged.
+/// read as 0), and notes where it was read; a block whose fields do not end at end is noted as damaged.
 std::int64_t ParseSourceBlock(std::size_t index, SorImage image, std::int64_t start, std::int64_t end,
-                              SorRecord& record);
+                              SorRecord& record, SorBlockEnd blockEnd = SorBlockEnd::kImageEnd);

@@ -2,6 +2,7 @@
 // Constants of the trace-file layout shared by the readers and the writer.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -28,4 +29,10 @@ inline constexpr int kSorRevision2 = 200;
 /// Clamps a count read from a file or a record to [0, capacity]; negative counts mean none.
 inline int ClampSorCount(std::int64_t count, int capacity) {
   return static_cast<int>(std::clamp<std::int64_t>(count, 0, capacity));
+}
+
+/// A map entry's size as the record keeps it: read unsigned, as the format stores it, and kept within
+/// the record's field.
+inline std::int32_t MapEntrySize(std::uint32_t size) {
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(size, INT32_MAX));
 }

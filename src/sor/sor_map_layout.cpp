@@ -51,8 +51,9 @@ SorMapLayout ReadSorMapLayout(std::span<const std::uint8_t> image) {
     const auto nameLength = static_cast<std::size_t>(zero - (text + nameStart));
     in.Seek(nameStart + static_cast<std::int64_t>(nameLength) + 1);
     SorMappedBlock block{std::string_view(text + nameStart, nameLength), in.U16(), offset, 0};
-    block.size = in.I32();
-    if (in.Position() > layout.mapSize || block.size < 0) return layout;
+    // Sizes are unsigned: one the file cannot hold places every block after it past the file's end.
+    block.size = in.U32();
+    if (in.Position() > layout.mapSize) return layout;
     offset += block.size;
     layout.blocks.push_back(block);
   }

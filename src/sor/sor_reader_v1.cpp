@@ -1,12 +1,13 @@
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "sor/byte_reader.h"
 #include "sor/sor_block_parsers.h"
 #include "sor/sor_format.h"
+#include "sor/sor_held_blocks.h"
+#include "sor/sor_map_layout.h"
 #include "sor/sor_reader.h"
 #include "sor/sor_text.h"
 
@@ -19,44 +20,34 @@ constexpr std::array<std::string_view, 6> kRecordedEntries = {kSorBlockGenParams
 
 constexpr std::int64_t kV1FirstEntry = 8;
 
-struct PlacedBlock {
-  std::size_t index;  // in kSorBlockParsers
-  std::int64_t offset;
-  std::int64_t end;
-};
-
-std::optional<std::size_t> KnownBlock(std::u16string_view name) {
-  for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
-    const auto& block = kSorBlockParsers[index];
-    if (block.revision1 != SorRevision1Place::kNever && SorTextEquals(name, block.name)) return index;
-  }
-  return std::nullopt;
-}
-
 // Instruments write revision-1 blocks in their own order (DataPts before KeyEvents) with blocks of
-// their own between them, so the map's sizes place each block. Only a map whose entries end inside
-// it and whose blocks add up within the file is trusted; anything else falls back to the fixed order.
-// The entries are those the map's size holds: a block count that disagrees is damage, but the
-// blocks the map lists are read all the same.
-bool PlaceBlocksByMap(SorImage image, std::int64_t mapSize, std::vector<PlacedBlock>& placed) {
-  lumivane::ByteReader in(image, kV1FirstEntry);
-  std::int64_t offset = mapSize;
-  const std::int64_t entriesEnd = std::min(mapSize, static_cast<std::int64_t>(image.size()));
-  while (in.Position() < entriesEnd) {
-    char16_t name[kSorNameCapacity];
-    in.Text(name, kSorNameCapacity);
-    in.Skip(2);
-    const std::int32_t size = in.I32();
-    if (in.Position() > mapSize) break;
-    if (size < 0) return false;
+// their own between them, so the map's sizes place each block, as far as the file's bytes go
+// (LocateHeldBlocks). A block a map places elsewhere than its sizes add up to, or one the file ends
+// inside of, is damage. Returns whether the map placed any block read here; a map that places none
+// falls back to the fixed order.
+bool ReadBlocksByMap(SorImage image, SorRecord& target) {
+  const SorMapLayout layout = ReadSorMapLayout(image);
+  const std::vector<SorHeldBlock> held = LocateHeldBlocks(image, layout, target.Map);
+  const auto length = static_cast<std::int64_t>(image.size());
+  bool placed = false;
+  for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
+    if (kSorBlockParsers[index].revision1 == SorRevision1Place::kNever) continue;
     // A block the map lists twice is read where it is first listed, as in revision 2.
-    const auto index = KnownBlock(SorTextView(name));
-    const bool placedBefore = index && std::any_of(placed.begin(), placed.end(),
-                                                   [&](const PlacedBlock& block) { return block.index == *index; });
-    if (index && size > 0 && !placedBefore) placed.push_back({*index, offset, offset + size});
-    offset += size;
+    for (std::size_t k = 0; k < held.size(); ++k) {
+      const SorMappedBlock& entry = layout.blocks[k];
+      if (held[k].start < 0 || entry.name != kSorBlockParsers[index].name) continue;
+      const SorHeldBlock& block = held[k];
+      if (block.byCounts) {
+        ParseSourceBlock(index, image, block.start, length, target, SorBlockEnd::kByCounts);
+      } else {
+        ParseSourceBlock(index, image, block.start, block.end, target);
+      }
+      if (block.byCounts || block.start != entry.offset) target.Source.DamagedBlocks |= SorBlockBit(entry.name);
+      placed = true;
+      break;
+    }
   }
-  return !placed.empty() && offset <= static_cast<std::int64_t>(image.size());
+  return placed;
 }
 
 }  // namespace
@@ -71,7 +62,7 @@ SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target) 
   map.Revision = in.U16();
   const std::uint32_t mapSize = in.U32();
   map.MapSize = static_cast<std::int32_t>(mapSize);
-  const std::int16_t blockCount = in.I16();
+  const std::uint16_t blockCount = in.U16();
   map.BlockCount = static_cast<std::int16_t>(ClampSorCount(blockCount, kSorMaxMapEntries));
 
   in.Seek(kV1FirstEntry);
@@ -90,14 +81,10 @@ SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target) 
     SorMapEntry& entry = map.Entries[stored++];
     in.Text(entry.Name, kSorNameCapacity);
     entry.Revision = in.U16();
-    entry.Size = in.I32();
+    entry.Size = MapEntrySize(in.U32());
   }
 
-  std::vector<PlacedBlock> placed;
-  if (PlaceBlocksByMap(image, mapSize, placed)) {
-    for (const auto& [index, offset, end] : placed) ParseSourceBlock(index, image, offset, end, target);
-    return SorReadResult::kOk;
-  }
+  if (ReadBlocksByMap(image, target)) return SorReadResult::kOk;
   // A parser that finds its start beyond the image ends the chain: starting the next block over
   // at position 0 would read the map as block fields.
   std::int64_t position = mapSize;

@@ -56,6 +56,7 @@ void ClearSorRecord(SorRecord& record) {
   std::fill(std::begin(source.BlockOffsets), std::end(source.BlockOffsets), 0);
   std::fill(std::begin(source.BlockEnds), std::end(source.BlockEnds), 0);
   source.DamagedBlocks = 0;
+  source.ReadByCounts = 0;
   source.SamplesCut = 0;
   source.Bytes.clear();
 }

@@ -86,10 +86,10 @@ struct SorFxdParams {
   std::int32_t AcquisitionOffset;
   std::int32_t AcquisitionOffsetDistance;  // revision 2 only
   std::int16_t PulseWidthCount;            // N, 0..kSorMaxPulseWidths after a read
-  std::int16_t PulseWidths[kSorMaxPulseWidths];      // ns
+  std::uint16_t PulseWidths[kSorMaxPulseWidths];     // ns
   std::int32_t DataSpacing[kSorMaxPulseWidths];      // time of flight of 10,000 samples, 100 ps
   std::int32_t DataPointCounts[kSorMaxPulseWidths];  // samples per pulse width
-  std::int32_t GroupIndex;       // group index x 100,000
+  std::uint32_t GroupIndex;      // group index x 100,000
   std::int16_t Backscatter;      // 0.1 dB (see UserName BackscatterMode)
   std::int32_t AverageCount;     // number of averages
   std::int16_t AveragingTime;    // 0.1 s; revision 2 only
@@ -218,6 +218,8 @@ struct SorSource {
   /// One bit per parsed block (1 << its index): its records or texts ran past its end, a count in it
   /// was impossible, or the map placed it elsewhere or listed it where it is not.
   std::uint16_t DamagedBlocks;
+  /// One bit per parsed block: it was read by its counts, the file giving it no end to read it to.
+  std::uint16_t ReadByCounts;
   std::uint8_t SamplesCut;  // 1 when a trace held more samples than kSorMaxSamples
   std::vector<std::uint8_t> Bytes;  // Length of them; at most MaxTraceFileSize
 };

@@ -11,6 +11,7 @@
 #include "sor/sor_block_parsers.h"
 #include "sor/sor_crc.h"
 #include "sor/sor_format.h"
+#include "sor/sor_held_blocks.h"
 #include "sor/sor_map_layout.h"
 
 namespace {
@@ -33,13 +34,6 @@ constexpr std::array<WrittenBlock, 8> kWrittenBlocks = {{
     {kSorBlockUserName, BuildUserNameBlock},
     {kSorBlockVendor, BuildVendorBlock},
 }};
-
-const WrittenBlock* BuiltBlockNamed(std::string_view name) {
-  if (name == kSorBlockLnkParams) return nullptr;
-  const auto it = std::find_if(kWrittenBlocks.begin(), kWrittenBlocks.end(),
-                               [&](const WrittenBlock& block) { return block.name == name; });
-  return it == kWrittenBlocks.end() ? nullptr : &*it;
-}
 
 bool IsBlockName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
@@ -65,7 +59,14 @@ std::vector<lumivane::SourceText> FollowKeyEvents(const std::vector<lumivane::So
   return followed;
 }
 
-/// Builds the blocks of a record read from a file, against what that file held.
+/// A block written anew, and where the fields it replaces end in the file (nothing: it replaces the
+/// whole place the file holds it in); bytes after them in its place belong to no block and stay.
+struct Rewrite {
+  SorBlockBuffer body;
+  std::optional<std::int64_t> fieldsEnd;
+};
+
+/// Decides, block by block, what a record read from a file writes of it.
 class SourcePlanner {
  public:
   explicit SourcePlanner(const SorRecord& record)
@@ -74,14 +75,22 @@ class SourcePlanner {
         revision2_(IsSorV2(image_)),
         asRead_(std::make_unique<SorRecord>()) {}
 
-  /// The block the record holds, from the bytes of the file where nothing in it changed. `mapped` is
-  /// the map entry the block is written for, null for a block the map does not list.
-  SorBlockBuffer Built(const WrittenBlock& block, const SorMappedBlock* mapped) {
-    SorBlockBuffer body;
+  /// The block as the record holds it, where it must be written so: the user changed what the file
+  /// held of it (or put something into a block the reader could not read or the file lacks), or it
+  /// is a revision-1 block whose layout revision 2 changes. Nothing: the file's bytes of it, if any,
+  /// go back as they are. The blocks that say how the trace was measured are never made up: edits
+  /// that touch a field of one the reader could not read (a unit relabelled by the save) make none.
+  std::optional<Rewrite> Rebuilt(const WrittenBlock& block) {
     const std::size_t parser = SorParserIndex(block.name);
     const std::int64_t at = record_.Source.BlockOffsets[parser];
-    const bool listed = mapped != nullptr && mapped->size > 0;
-    if (at < 0) return Unread(block, listed ? mapped : nullptr);
+    SorBlockBuffer body;
+    block.build(record_, body, {});
+    if (at < 0) {
+      // This system's own blocks join every file it saves; the standard's it lacks are not made up.
+      const bool measurement = block.name == kSorBlockFxdParams || block.name == kSorBlockDataPts;
+      if (measurement || body.empty() || (IsStandardBlock(block.name) && body == Empty(block))) return std::nullopt;
+      return Rewrite{std::move(body), std::nullopt};
+    }
     // The reader's view of the source block alone, within the same end: what the record held
     // before any edit. A revision-2 block read where the map places it, its identifier damaged,
     // is read again as the reader read it.
@@ -95,75 +104,35 @@ class SourcePlanner {
     ClearSorRecord(*asRead_);
     asRead_->Map = record_.Map;
     SorTextLog log;
-    kSorBlockParsers[parser].parse(blockImage, at, *asRead_, &log);
+    const std::int64_t fieldsEnd =
+        std::clamp(kSorBlockParsers[parser].parse(blockImage, at, *asRead_, &log, BlockEndOf(record_.Source, parser)), at, end);
     SorBlockBuffer unedited;
     block.build(*asRead_, unedited, {});
-    block.build(record_, body, {});
-    // The file's bytes are what the reader used only where the block was read whole, just where the
-    // map places it: a damaged block is written as it was read and shown.
-    const bool readWhole = (record_.Source.DamagedBlocks & SorBlockBit(block.name)) == 0;
-    const bool readAsListed = listed && at == mapped->offset && end == mapped->offset + mapped->size;
-    if (body == unedited && readWhole && readAsListed) {
-      if (auto bytes = SourceBody(*mapped)) return std::move(*bytes);
-    }
+    if (body == unedited && (revision2_ || SameLayoutInBothRevisions(block.name))) return std::nullopt;
     std::vector<lumivane::SourceText> texts = SourceTexts(log, blockImage);
     if (block.name == kSorBlockKeyEvents) texts = FollowKeyEvents(texts, asRead_->KeyEvents, record_.KeyEvents);
     body.clear();
     block.build(record_, body, texts);
-    return body;
+    return Rewrite{std::move(body), fieldsEnd};
   }
 
-  /// A block the reader could not read, or the file does not have. Where the user has put something
-  /// into it since (a reanalysis's events, a header typed in), it is written as shown; otherwise a
-  /// listed block goes back as the file holds it (left out when the file ends inside it) and a block
-  /// of the standard the file lacks stays out, never built from the zeros the record holds for it.
-  /// The blocks that say how the trace was measured are never made up: edits that touch a field of
-  /// them (a unit relabelled by the save itself) do not make a block of it.
-  SorBlockBuffer Unread(const WrittenBlock& block, const SorMappedBlock* listed) {
-    SorBlockBuffer body;
-    block.build(record_, body, {});
-    const bool measurement = block.name == kSorBlockFxdParams || block.name == kSorBlockDataPts;
-    if (measurement || body == Empty(block)) {
-      if (listed != nullptr) return SourceBody(*listed).value_or(SorBlockBuffer{});
-      if (IsStandardBlock(block.name)) return {};
-    }
-    return body;
-  }
-
-  /// A block this system does not write, as the file held it; a block of a known name in a
-  /// revision-1 file gets the identifier that revision leaves out. Nothing when the file ends inside it.
-  std::optional<SorBlockBuffer> Copied(const SorMappedBlock& mapped) const {
-    std::optional<SorBlockBuffer> bytes = Verbatim(mapped);
-    if (!bytes || bytes->empty() || revision2_ || !IsBlockName(mapped.name) ||
-        lumivane::ByteReader(image_).NameAt(mapped.offset, mapped.name)) {
+  /// The bytes the file holds of a block kept as it was; a block of a known name in a revision-1
+  /// file gets the identifier that revision leaves out.
+  SorBlockBuffer Kept(const SorMappedBlock& mapped, const SorHeldBlock& held) const {
+    SorBlockBuffer bytes(image_.begin() + held.start, image_.begin() + held.end);
+    if (bytes.empty() || revision2_ || !IsBlockName(mapped.name) ||
+        lumivane::ByteReader(image_).NameAt(held.start, mapped.name)) {
       return bytes;
     }
     SorBlockBuffer named(mapped.name.begin(), mapped.name.end());
     named.push_back(0);
-    named.insert(named.end(), bytes->begin(), bytes->end());
+    named.insert(named.end(), bytes.begin(), bytes.end());
     return named;
   }
 
-  /// The block revision of the written entry: revision-1 blocks are written in revision 2.
-  std::uint16_t Revision(const SorMappedBlock& mapped, bool rebuilt) const {
-    return revision2_ || !rebuilt ? mapped.revision : static_cast<std::uint16_t>(kSorRevision2);
-  }
+  bool Revision2() const { return revision2_; }
 
  private:
-  std::optional<SorBlockBuffer> Verbatim(const SorMappedBlock& mapped) const {
-    if (mapped.offset + mapped.size > static_cast<std::int64_t>(image_.size())) return std::nullopt;
-    const auto begin = image_.begin() + mapped.offset;
-    return SorBlockBuffer(begin, begin + mapped.size);
-  }
-
-  /// The file's bytes of a block this system writes, where they are what a revision-2 file holds:
-  /// all of them in a revision-2 file; in a revision-1 file those of a block whose layout is the
-  /// same in both revisions, under the identifier that revision leaves out.
-  std::optional<SorBlockBuffer> SourceBody(const SorMappedBlock& mapped) const {
-    if (!revision2_ && !SameLayoutInBothRevisions(mapped.name)) return std::nullopt;
-    return Copied(mapped);
-  }
-
   /// The block as a record that holds nothing of it builds it.
   SorBlockBuffer Empty(const WrittenBlock& block) {
     ClearSorRecord(*asRead_);
@@ -202,67 +171,158 @@ class SourcePlanner {
   std::unique_ptr<SorRecord> asRead_;
 };
 
-/// The entry of `first`'s name that the reader read its block by (its body where the block was read),
-/// else the first that lists a body, else `first`.
-const SorMappedBlock& EntryRead(const SorMapLayout& layout, const SorMappedBlock& first, std::int64_t readAt) {
-  const auto read = std::find_if(layout.blocks.begin(), layout.blocks.end(), [&](const SorMappedBlock& entry) {
-    return entry.size > 0 && entry.offset == readAt && entry.name == first.name;
-  });
-  if (read != layout.blocks.end()) return *read;
-  const SorMappedBlock* listed = layout.Listed(first.name);
-  return listed != nullptr ? *listed : first;
-}
-
 /// Whether an empty entry repeats a name the map lists with a body, or lists earlier: it adds nothing.
 bool EmptyRepeat(const SorMapLayout& layout, const SorMappedBlock& empty) {
   return layout.Listed(empty.name) != nullptr ||
          std::any_of(layout.blocks.data(), &empty, [&](const SorMappedBlock& other) { return other.name == empty.name; });
 }
 
-std::vector<SorPlannedBlock> PlanWithoutSource(const SorRecord& record) {
-  std::vector<SorPlannedBlock> planned;
+bool Skipped(const SorMapLayout& layout, const SorMappedBlock& mapped) {
+  return mapped.name == kSorBlockCksum || mapped.name == kSorBlockMap || (mapped.size == 0 && EmptyRepeat(layout, mapped));
+}
+
+/// A block of this system's to be written anew: in place of the entry `entry` of the file's map, or
+/// after the file's blocks when it has none.
+struct RebuiltBlock {
+  std::string_view name;
+  Rewrite rewrite;
+  std::optional<std::size_t> entry;
+};
+
+/// Every block the record must write anew, with the entry of the file's map it takes the place of:
+/// the one the reader read it by, else one of its name whose bytes the reader could not read.
+std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& planner, const SorMapLayout& layout,
+                                        const std::vector<SorHeldBlock>& held) {
+  std::vector<RebuiltBlock> rebuilt;
   for (const WrittenBlock& block : kWrittenBlocks) {
-    SorPlannedBlock entry{std::string(block.name), kSorRevision2, {}};
-    block.build(record, entry.body, {});
-    planned.push_back(std::move(entry));
+    if (block.name == kSorBlockLnkParams) continue;
+    std::optional<Rewrite> rewrite = planner.Rebuilt(block);
+    if (!rewrite) continue;
+    const std::int64_t at = record.Source.BlockOffsets[SorParserIndex(block.name)];
+    std::optional<std::size_t> entry;
+    for (std::size_t k = 0; k < held.size() && !entry; ++k) {
+      const bool holds = held[k].start >= 0 && (at >= 0 ? held[k].start == at && !held[k].unread : held[k].unread);
+      if (layout.blocks[k].name == block.name && holds) entry = k;
+    }
+    // The body a revision-1 map lists but the file ends before, or a block read by name elsewhere.
+    if (!entry && !planner.Revision2()) {
+      for (std::size_t k = 0; k < held.size() && !entry; ++k) {
+        if (layout.blocks[k].name == block.name && layout.blocks[k].size > 0) entry = k;
+      }
+    }
+    rebuilt.push_back({block.name, std::move(*rewrite), entry});
   }
-  return planned;
+  return rebuilt;
+}
+
+const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::size_t entry) {
+  const auto it = std::find_if(rebuilt.begin(), rebuilt.end(), [&](const RebuiltBlock& block) { return block.entry == entry; });
+  return it == rebuilt.end() ? nullptr : &*it;
+}
+
+/// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
+/// the record writes anew in place of the bytes it was read from and the file's checksum block left
+/// out; its map's entries, the size of a block written anew its new size.
+void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                  const std::vector<RebuiltBlock>& rebuilt, SorWritePlan& plan) {
+  const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
+  // The file's checksum block gives way to the one the save writes; a checksum block that does not
+  // end the file is no checksum of it, and its bytes stay where they are.
+  const std::size_t checksum = SorParserIndex(kSorBlockCksum);
+  const bool endsTheFile = source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length;
+  const std::int64_t checksumAt = endsTheFile ? source.BlockOffsets[checksum] : -1;
+  const std::int64_t checksumEnd = endsTheFile ? source.BlockEnds[checksum] : -1;
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (held[k].start >= 0) order.push_back(k);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a].start < held[b].start; });
+  const auto copyPart = [&](std::int64_t from, std::int64_t to) {
+    if (to > from) plan.bodies.insert(plan.bodies.end(), image.begin() + from, image.begin() + to);
+  };
+  const auto copy = [&](std::int64_t from, std::int64_t to) {
+    copyPart(from, std::min(to, std::max(from, checksumAt)));
+    copyPart(std::max(from, checksumEnd), to);
+  };
+  std::int64_t cursor = layout.mapSize;
+  for (const std::size_t k : order) {
+    const std::int64_t start = std::max(held[k].start, cursor);
+    const std::int64_t end = std::max(held[k].end, start);
+    copy(cursor, start);
+    if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
+      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
+      copy(std::clamp(block->rewrite.fieldsEnd.value_or(end), start, end), end);
+    } else {
+      copy(start, end);
+    }
+    cursor = end;
+  }
+  copy(cursor, static_cast<std::int64_t>(image.size()));
+  for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
+    const SorMappedBlock& mapped = layout.blocks[k];
+    if (Skipped(layout, mapped)) continue;
+    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
+    plan.entries.push_back({std::string(mapped.name), mapped.revision,
+                            block != nullptr ? static_cast<std::int64_t>(block->rewrite.body.size()) : mapped.size});
+  }
+}
+
+/// A revision-1 file: its blocks in map order, each block this system writes as the planner decides,
+/// the others as the file holds them (with the identifier revision 2 gives a block of a known name).
+/// A block the file ends inside of keeps the size its map gave it, so the save says so too.
+void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                       const std::vector<RebuiltBlock>& rebuilt, const SourcePlanner& planner, SorWritePlan& plan) {
+  for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
+    const SorMappedBlock& mapped = layout.blocks[k];
+    if (Skipped(layout, mapped)) continue;
+    if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
+      plan.entries.push_back({std::string(mapped.name), static_cast<std::uint16_t>(kSorRevision2),
+                              static_cast<std::int64_t>(block->rewrite.body.size())});
+      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
+      continue;
+    }
+    if (held[k].start < 0) {
+      plan.entries.push_back({std::string(mapped.name), mapped.revision, mapped.size});
+      continue;
+    }
+    const SorBlockBuffer body = planner.Kept(mapped, held[k]);
+    const auto added = static_cast<std::int64_t>(body.size()) - (held[k].end - held[k].start);
+    plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
+                            mapped.size + added});
+    plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
+  }
+}
+
+SorWritePlan PlanWithoutSource(const SorRecord& record) {
+  SorWritePlan plan;
+  for (const WrittenBlock& block : kWrittenBlocks) {
+    const std::int32_t size = block.build(record, plan.bodies, {});
+    plan.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2), size});
+  }
+  return plan;
 }
 
 }  // namespace
 
-std::vector<SorPlannedBlock> PlanSorBlocks(const SorRecord& record) {
+SorWritePlan PlanSorBlocks(const SorRecord& record) {
   const std::span<const std::uint8_t> image(record.Source.Bytes.data(), static_cast<std::size_t>(record.Source.Length));
   const SorMapLayout layout = ReadSorMapLayout(image);
   if (record.Source.Length <= 0 || !layout.readable) return PlanWithoutSource(record);
 
   SourcePlanner planner(record);
-  std::vector<SorPlannedBlock> planned;
-  std::vector<std::string_view> built;
-  for (const SorMappedBlock& mapped : layout.blocks) {
-    if (mapped.name == kSorBlockCksum || mapped.name == kSorBlockMap) continue;
-    if (const WrittenBlock* block = BuiltBlockNamed(mapped.name)) {
-      // A block the map lists twice is written once, where it is first listed, from the entry it was read by.
-      if (std::find(built.begin(), built.end(), block->name) != built.end()) continue;
-      built.push_back(block->name);
-      const SorMappedBlock& entry = EntryRead(layout, mapped, record.Source.BlockOffsets[SorParserIndex(block->name)]);
-      SorBlockBuffer body = planner.Built(*block, &entry);
-      if (!body.empty() || entry.size == 0) {
-        planned.push_back({std::string(entry.name), planner.Revision(entry, true), std::move(body)});
-      }
-      continue;
-    }
-    if (mapped.size == 0 && EmptyRepeat(layout, mapped)) continue;
-    // Blocks the file ends inside of are damaged: what remains of them is left out.
-    if (std::optional<SorBlockBuffer> body = planner.Copied(mapped)) {
-      planned.push_back({std::string(mapped.name),
-                         planner.Revision(mapped, body->size() != static_cast<std::size_t>(mapped.size)), std::move(*body)});
-    }
+  const std::vector<SorHeldBlock> held = LocateHeldBlocks(image, layout, record.Map);
+  const std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(record, planner, layout, held);
+  SorWritePlan plan;
+  if (planner.Revision2()) {
+    PlanFromFile(record.Source, layout, held, rebuilt, plan);
+  } else {
+    PlanFromRevision1(layout, held, rebuilt, planner, plan);
   }
-  for (const WrittenBlock& block : kWrittenBlocks) {
-    if (block.name == kSorBlockLnkParams || std::find(built.begin(), built.end(), block.name) != built.end()) continue;
-    SorBlockBuffer body = planner.Built(block, nullptr);
-    if (!body.empty()) planned.push_back({std::string(block.name), kSorRevision2, std::move(body)});
+  for (const RebuiltBlock& block : rebuilt) {
+    if (block.entry) continue;
+    plan.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
+                            static_cast<std::int64_t>(block.rewrite.body.size())});
+    plan.bodies.insert(plan.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());
   }
-  return planned;
+  return plan;
 }

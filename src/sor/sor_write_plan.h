@@ -1,9 +1,11 @@
 #pragma once
-// Which blocks a written trace file holds, in which order, and their bodies. A record read from a
-// file is written in the order of that file's map: blocks this system does not write (another
-// maker's, landmarks) come back verbatim, and a written block the user did not change comes back
-// byte for byte; an edited one is built anew, its unedited texts still as the file held them.
-// This system's own blocks a file lacks go after the others; the checksum block is not planned.
+// Which blocks a written trace file holds, in which order, and their bytes. A record read from a
+// file is written as that file holds it: every block the file holds, wherever its map places it and
+// however often, comes back byte for byte unless the user replaced its content; a block the user
+// changed is built anew, its unedited texts still as the file held them. A revision-2 file keeps its
+// map's entries, so a save of a damaged file is damaged as the file was; a revision-1 file's blocks
+// whose layout differs between the revisions are written in revision 2. This system's own blocks a
+// file lacks go after the others; the checksum block is not planned.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,11 +13,15 @@
 #include "sor/sor_block_builders.h"
 #include "sor/sor_record.h"
 
-struct SorPlannedBlock {
+struct SorPlannedEntry {
   std::string name;         // map entry name
   std::uint16_t revision;   // map entry block revision
-  SorBlockBuffer body;      // the whole block; empty for an entry of size 0
+  std::int64_t size;        // map entry size: the body's bytes, or what the file's map said of a block kept as it was
 };
 
-/// The blocks before the checksum block, in map order.
-std::vector<SorPlannedBlock> PlanSorBlocks(const SorRecord& record);
+struct SorWritePlan {
+  std::vector<SorPlannedEntry> entries;  // before the checksum block's, in map order
+  SorBlockBuffer bodies;                 // every byte between the map and the checksum block
+};
+
+SorWritePlan PlanSorBlocks(const SorRecord& record);

@@ -80,7 +80,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image) {
-  const std::vector<SorPlannedBlock> blocks = PlanSorBlocks(record);
+  const SorWritePlan plan = PlanSorBlocks(record);
 
   image.clear();
   lumivane::ByteWriter out(image);
@@ -89,11 +89,11 @@ SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_
   out.U32(0);
   // Every instrument counts the Map among the blocks; readers that take the count as the number
   // of entries would otherwise never see the checksum block.
-  out.I16(static_cast<std::int16_t>(blocks.size() + 2));
-  for (const SorPlannedBlock& block : blocks) {
-    out.Name(block.name);
-    out.U16(block.revision);
-    out.I32(static_cast<std::int32_t>(block.body.size()));
+  out.I16(static_cast<std::int16_t>(plan.entries.size() + 2));
+  for (const SorPlannedEntry& entry : plan.entries) {
+    out.Name(entry.name);
+    out.U16(entry.revision);
+    out.U32(static_cast<std::uint32_t>(entry.size));
   }
   out.Name(kSorBlockCksum);
   out.U16(kSorRevision2);
@@ -101,14 +101,13 @@ SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_
   const auto mapSize = static_cast<std::uint32_t>(image.size());
   for (int i = 0; i < 4; ++i) image[kMapSizeOffset + i] = static_cast<std::uint8_t>(mapSize >> (8 * i));
 
-  std::size_t total = image.size() + kChecksumBlockSize;
-  for (const SorPlannedBlock& block : blocks) total += block.body.size();
+  const std::size_t total = image.size() + plan.bodies.size() + kChecksumBlockSize;
   if (total > static_cast<std::size_t>(MaxTraceFileSize)) {
     image.clear();
     return SorWriteResult::kTooLarge;
   }
   image.reserve(total);
-  for (const SorPlannedBlock& block : blocks) image.insert(image.end(), block.body.begin(), block.body.end());
+  image.insert(image.end(), plan.bodies.begin(), plan.bodies.end());
   BuildChecksumBlock(record, image);
   // The checksum covers every byte of the file but its own two, as instruments write it.
   out.U16(SorCrc16(image.data(), image.size()));

@@ -78,20 +78,20 @@ std::int32_t IndexOfDistance(float distanceKm, std::int32_t dataPoints, double f
   return index;
 }
 
-std::int32_t IndexOfTime(std::int32_t timeOfFlight, std::int32_t dataSpacing) {
+std::int32_t IndexOfTime(std::int64_t timeOfFlight, std::int32_t dataSpacing) {
   const float spacing = static_cast<float>(dataSpacing / kDataSpacingDivisor);
   if (spacing == 0.0f) return 0;
   return FirstDecimalRound(static_cast<double>(timeOfFlight) / spacing);
 }
 
-float DistanceOfTime(std::int32_t timeOfFlight, std::int32_t groupIndexField) {
+float DistanceOfTime(std::int64_t timeOfFlight, std::int64_t groupIndexField) {
   if (groupIndexField == 0) return 0.0f;
   const float distance =
-      static_cast<float>(timeOfFlight * (kSpeedOfLightFactor / static_cast<double>(groupIndexField)));
+      static_cast<float>(static_cast<double>(timeOfFlight) * (kSpeedOfLightFactor / static_cast<double>(groupIndexField)));
   return std::isfinite(distance) ? distance : 0.0f;
 }
 
-std::int32_t TimeOfDistance(float distanceKm, std::int32_t groupIndexField) {
+std::int32_t TimeOfDistance(float distanceKm, std::int64_t groupIndexField) {
   if (groupIndexField == 0) return 0;
   return FirstDecimalRound(distanceKm / (kSpeedOfLightFactor / static_cast<double>(groupIndexField)));
 }
@@ -148,6 +148,24 @@ bool UserZeroOnTrace(const SorRecord& record) {
   return UserOffsetOnTrace(record) && UserOffsetDistanceOnTrace(record);
 }
 
+bool HoldsUnrecordedValues(const SorRecord& record) {
+  constexpr std::uint32_t kLowestGroupIndex = 100000;
+  constexpr std::uint32_t kHighestGroupIndex = 200000;
+  const std::uint32_t groupIndex = record.FxdParams.GroupIndex;
+  if (groupIndex < kLowestGroupIndex || groupIndex > kHighestGroupIndex) return true;
+  const std::optional<double> extent = TraceExtentTime(record);
+  if (!extent) return false;
+  // The instrument acquired as far as its samples go, or its acquisition range where that goes further.
+  // An event before the first sample is a launch placed before the user's zero, which a reanalysis
+  // writes too.
+  const double acquired = std::max({*extent, static_cast<double>(record.FxdParams.AcquisitionRange),
+                                    static_cast<double>(FrontPanelTime(record.FxdParams))});
+  const double zero = static_cast<double>(UserZeroShift(record));
+  const auto& events = record.KeyEvents;
+  return std::any_of(events.Events.begin(), events.Events.begin() + StoredKeyEventCount(events),
+                     [&](const SorKeyEvent& event) { return zero + event.TimeOfFlight > acquired; });
+}
+
 std::int32_t UserZeroShift(const SorRecord& record) {
   // A damaged user offset would put every distance thousands of kilometres away.
   if (!UserOffsetOnTrace(record)) return 0;
@@ -156,11 +174,13 @@ std::int32_t UserZeroShift(const SorRecord& record) {
                                                             std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t TimeFromFirstSample(std::int32_t fileTime, const SorRecord& record) {
-  return lumivane::SaturatedSum(fileTime, UserZeroShift(record));
+std::int32_t TimeFromFirstSample(std::int64_t fileTime, const SorRecord& record) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(fileTime + UserZeroShift(record),
+                                                            std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t TimeToIndex(std::int32_t timeOfFlight, const SorRecord& record) {
+std::int32_t TimeToIndex(std::int64_t timeOfFlight, const SorRecord& record) {
   return IndexOfTime(TimeFromFirstSample(timeOfFlight, record), record.FxdParams.DataSpacing[0]);
 }
 
@@ -173,7 +193,7 @@ std::int32_t IndexToTime(std::int32_t index, const SorRecord& record) {
       UserZeroShift(record));
 }
 
-float TimeToDistance(std::int32_t timeOfFlight, const SorRecord& record) {
+float TimeToDistance(std::int64_t timeOfFlight, const SorRecord& record) {
   return DistanceOfTime(timeOfFlight, record.FxdParams.GroupIndex);
 }
 

@@ -45,13 +45,13 @@ std::int32_t IndexOfDistance(float distanceKm, std::int32_t dataPoints, double f
                              std::int32_t pointCount);
 
 /// Sample index of a time of flight for a data spacing (100 ps per 10,000 points); not clamped.
-std::int32_t IndexOfTime(std::int32_t timeOfFlight, std::int32_t dataSpacing);
+std::int32_t IndexOfTime(std::int64_t timeOfFlight, std::int32_t dataSpacing);
 
 /// Distance (km) of a time of flight for a group-index field (group index x 100,000).
-float DistanceOfTime(std::int32_t timeOfFlight, std::int32_t groupIndexField);
+float DistanceOfTime(std::int64_t timeOfFlight, std::int64_t groupIndexField);
 
 /// Time of flight (0.1 ns) of a distance for a group-index field.
-std::int32_t TimeOfDistance(float distanceKm, std::int32_t groupIndexField);
+std::int32_t TimeOfDistance(float distanceKm, std::int64_t groupIndexField);
 
 // Where distances count from. The samples start at the first sample; the file's times of flight
 // (key events, end-to-end markers, stored marker locations) count from the user's zero, which lies
@@ -67,21 +67,26 @@ std::int32_t TimeOfDistance(float distanceKm, std::int32_t groupIndexField);
 /// beyond them. A zero anywhere else is damage.
 bool UserZeroOnTrace(const SorRecord& record);
 
+/// Whether the record holds a value no instrument records: a group index outside 1 to 2, or a key
+/// event off the trace (past its last sample, its acquisition range and the front panel). Such a file
+/// is shown as stored, with the warning that it is damaged.
+bool HoldsUnrecordedValues(const SorRecord& record);
+
 /// Time of flight (0.1 ns) from the first sample to the user's zero of `record`; 0, distances counting
 /// from the first sample, when the user offset puts the zero off the trace.
 std::int32_t UserZeroShift(const SorRecord& record);
 
 /// A time of the file counted from the first sample instead (saturated to 32 bits).
-std::int32_t TimeFromFirstSample(std::int32_t fileTime, const SorRecord& record);
+std::int32_t TimeFromFirstSample(std::int64_t fileTime, const SorRecord& record);
 
 /// Sample index of a time of the file on `record` (first pulse width's spacing); not clamped.
-std::int32_t TimeToIndex(std::int32_t timeOfFlight, const SorRecord& record);
+std::int32_t TimeToIndex(std::int64_t timeOfFlight, const SorRecord& record);
 
 /// The time of the file of sample `index` on `record`: TimeToIndex gives `index` back.
 std::int32_t IndexToTime(std::int32_t index, const SorRecord& record);
 
 /// Distance (km) from the user's zero of a time of the file: the time converted, no shift.
-float TimeToDistance(std::int32_t timeOfFlight, const SorRecord& record);
+float TimeToDistance(std::int64_t timeOfFlight, const SorRecord& record);
 
 /// Time of the file (0.1 ns from the user's zero) of a distance from the user's zero: the inverse
 /// of TimeToDistance, so a time saved back reads as it was.
@@ -120,7 +125,7 @@ double AcquisitionRangeDistanceKm(const SorFxdParams& fxd);
 struct AcquisitionRangeFields {
   std::int32_t rangeTime = 0;        // FxdParams acquisition range, 100 ps
   double rangeDistanceKm = 0.0;      // AcquisitionRangeDistanceKm of the file
-  std::int32_t groupIndexField = 0;  // group index x 100,000
+  std::int64_t groupIndexField = 0;  // group index x 100,000
 };
 
 /// The distance (km) a trace's acquisition covers, as every view shows it and the analysis is given

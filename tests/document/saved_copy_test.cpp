@@ -101,4 +101,16 @@ TEST_F(SavedCopyTest, TheJobBlockOfARevision1FileIsShownAndKept) {
   EXPECT_EQ(lumivane::test::MappedBlockBytes(ExpectSavedCopiesOpenAsTheFile(image, Messages{}), "NorvalexParams"), body);
 }
 
+// A map whose size for GenParams is short of its fields and that lists FxdParams twice, once empty:
+// the file warns, and a saved copy shows the range, wavelength, group index and scatter coefficient
+// the file showed.
+TEST_F(SavedCopyTest, AMapThatMisplacesAndRepeatsBlocksSavesToACopyShowingTheSameParameters) {
+  const Bytes image = lumivane::test::WithMapEntryRepeated(lumivane::test::WithMapEntrySize(Sample(true), "GenParams", 4),
+                                                           "FxdParams");
+  ASSERT_EQ(Open(dir_.WriteFile("misplaced.sor", image)), Warned());
+  const FibreParamsRecord shown = doc_->m_FibreParams;
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+  EXPECT_TRUE(lumivane::test::SameBytes(doc_->m_FibreParams, shown));
+}
+
 }  // namespace

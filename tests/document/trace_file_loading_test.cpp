@@ -14,6 +14,7 @@
 #include "recording_message_sink.h"
 #include "sor/sor_block_parsers.h"
 #include "sor_image_builder.h"
+#include "sor_map_edits.h"
 #include "sor_test_util.h"
 #include "temp_dir.h"
 #include "unprivileged_child.h"
@@ -28,9 +29,13 @@ using lumivane::test::TempDir;
 
 bool SameRecord(const SorRecord& a, const SorRecord& b) { return lumivane::test::SameBytes(a, b); }
 
-Bytes PaddedTo(Bytes bytes, std::size_t size) {
-  bytes.resize(size, 0);
-  return bytes;
+/// The file grown to `size` bytes by another maker's block before its checksum block.
+Bytes PaddedTo(const Bytes& bytes, std::size_t size) {
+  // The block's map entry: its name, zero byte, revision and size.
+  constexpr std::size_t kEntryBytes = 11;
+  Bytes fill{'F', 'i', 'l', 'l', 0};
+  fill.resize(size - bytes.size() - kEntryBytes, 0);
+  return lumivane::test::WithBlockInserted(bytes, "Cksum", "Fill", fill);
 }
 
 Bytes ShortMapOfNoBlock() {

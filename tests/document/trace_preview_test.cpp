@@ -42,11 +42,12 @@ void PreviewFxdParams(SorImageBuilder& b, const PreviewSpec& spec) {
   b.I32(0).U16(45000).I16(1000).U16(0).U16(50).U16(40000).U16(3000).Fixed("ST", 2).I32(0).I32(0).I32(0).I32(0);
 }
 
+/// Key events on the short trace's ten time units.
 void PreviewKeyEvents(SorImageBuilder& b, std::int16_t events) {
   b.Block("KeyEvents").I16(events);
   for (int k = 0; k < events; ++k) {
-    b.I16(static_cast<std::int16_t>(k + 1)).I32(k * 100).I16(0).I16(0).I32(0).Fixed("0F9999", 6).Fixed("LS", 2);
-    for (int m = 0; m < 5; ++m) b.I32(k * 100);
+    b.I16(static_cast<std::int16_t>(k + 1)).I32(k % 10).I16(0).I16(0).I32(0).Fixed("0F9999", 6).Fixed("LS", 2);
+    for (int m = 0; m < 5; ++m) b.I32(k % 10);
     b.Text("");
   }
   b.I32(0).I32(0).I32(0).U16(0).I32(0).I32(0);

@@ -29,6 +29,7 @@
 #include "sample_files.h"
 #include "shown_texts.h"
 #include "shown_trace.h"
+#include "sor/sor_block_parsers.h"
 #include "sor/sor_map_layout.h"
 #include "sor_image_builder.h"
 #include "sor_map_edits.h"
@@ -225,7 +226,10 @@ TEST_F(DamagedFileEditsInterop, AShortDamagedFileSavesToAFileThatOpens) {
     EXPECT_EQ(doc_->m_nPointCount, 5);
     const std::vector<std::string> shown = Shown();
     ExpectSavesKeepWhatIsShown(path, Warned(), shown);
-    EXPECT_EQ(ReadSorMapLayout(TempDir::ReadFile(path)).Listed("FxdParams"), nullptr) << "no made-up FxdParams";
+    // The map's entry for the block past the end stays, so the copy says what the file said; no body
+    // of made-up values joins it.
+    const Bytes saved = TempDir::ReadFile(path);
+    EXPECT_EQ(FindSorBlock(saved, ReadSorMapLayout(saved).mapSize, "FxdParams"), -1) << "no made-up FxdParams";
   }
 }
 

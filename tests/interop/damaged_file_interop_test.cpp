@@ -95,28 +95,22 @@ TEST_F(DamagedFileInterop, AnEmptyEntryRepeatingABlockWarnsShowsTheFileAndSavesI
 }
 
 // A block whose identifier alone is damaged fills the place its map gives it, so the reader finds it
-// there: it is shown as read and saved under its own identifier. (One whose fields do not fill its
-// place is not read; its bytes go back as they were and the copy still warns.)
-TEST_F(DamagedFileInterop, ABlockWhoseIdentifierIsDamagedIsShownAndSavedAsRead) {
+// there: it is shown as read, and a save writes it back as the file holds it, so the copy warns again
+// and shows the same. (One whose fields do not fill its place is not read; its bytes go back too.)
+TEST_F(DamagedFileInterop, ABlockWhoseIdentifierIsDamagedIsShownAndSavedAsTheFileHoldsIt) {
   for (const auto& file : SampleSorFiles()) {
     if (!IsSorV2(file.bytes)) continue;  // revision-1 blocks carry no identifier
     const std::string soundPath = dir_.WriteFile("sound.sor", file.bytes);
     ASSERT_EQ(Open(soundPath), std::vector<std::string>{}) << file.name;
     const ShownTrace sound = ShownNow();
-    ASSERT_TRUE(OnFileSave(*doc_, {}));
-    Open(soundPath);
-    const ShownTrace soundSavedShown = ShownNow();
     for (const std::string_view name : {kSorBlockGenParams, kSorBlockSupParams, kSorBlockFxdParams, kSorBlockKeyEvents}) {
       SCOPED_TRACE(file.name + ", " + std::string(name));
       const Bytes damaged = lumivane::test::WithBlockNameDamaged(file.bytes, name, static_cast<char>(std::tolower(name[0])));
       const std::string path = dir_.WriteFile("renamed.sor", damaged);
       EXPECT_EQ(Open(path), Warned());
       lumivane::test::ExpectSameShown(ShownNow(), sound);
-      ASSERT_TRUE(OnFileSave(*doc_, {}));
-      const Bytes saved = TempDir::ReadFile(path);
-      EXPECT_EQ(Open(path), std::vector<std::string>{}) << "saved under its own identifier";
-      lumivane::test::ExpectSameShown(ShownNow(), soundSavedShown);
-      EXPECT_EQ(lumivane::test::ImageDifference(OpenAndSave("again.sor", saved), saved), "");
+      const Bytes copy = lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, damaged, Warned());
+      EXPECT_EQ(lumivane::test::MappedBlockBytes(copy, name), lumivane::test::MappedBlockBytes(damaged, name));
     }
   }
 }

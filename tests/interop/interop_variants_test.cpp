@@ -57,7 +57,9 @@ TEST(InteropVariants, EveryInteropTestHoldsOnValidVariantsOfTheSamples) {
   ExpectEveryInteropTestHolds({InteropVariant::kMarker2PastEnd, InteropVariant::kNoStart, InteropVariant::kNoEnd,
                                InteropVariant::kLaunchAndEnd, InteropVariant::kNoWindows, InteropVariant::kZeroMovedIn,
                                InteropVariant::kFirstSectionNoSlope, InteropVariant::kEndWindowBeforePrevious},
-                              "*");
+                              // The damaged copies change the blocks, not the values these variants move:
+                              // made from every variant they would only repeat themselves, at length.
+                              "*:-DamagedVariantsInterop.*");
 }
 
 // Windows and launch losses as other instruments store them: a window at its event's own place,

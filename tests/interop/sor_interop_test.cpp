@@ -87,7 +87,9 @@ TEST(SorInterop, EveryBlockReadEndsWhereTheFilesMapSaysItEnds) {
       for (const SorBlockParserEntry& parser : kSorBlockParsers) {
         if (block.size <= 0 || !SorTextEquals(block.name, parser.name) || !(revision2 || parser.revision1 != SorRevision1Place::kNever)) continue;
         auto scratch = std::make_unique<SorRecord>(*record);
-        EXPECT_EQ(parser.parse(file.bytes, block.offset, *scratch, nullptr), block.offset + block.size) << parser.name;
+        // Read by its counts alone, over the whole file, the block ends where the map says.
+        EXPECT_EQ(parser.parse(file.bytes, block.offset, *scratch, nullptr, SorBlockEnd::kByCounts), block.offset + block.size)
+            << parser.name;
       }
     }
   }

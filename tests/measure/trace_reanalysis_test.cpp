@@ -508,8 +508,6 @@ TEST_F(TraceReanalysisTest, TracesTheEngineCannotTakeAreRefusedUntouched) {
        ReanalysisOutcome::BadDataSpacing},
       {"pulse width 0", [](COtdrDoc& d) { d.m_SorRecord.FxdParams.PulseWidths[0] = 0; },
        ReanalysisOutcome::BadPulseWidth},
-      {"negative pulse width", [](COtdrDoc& d) { d.m_SorRecord.FxdParams.PulseWidths[0] = -100; },
-       ReanalysisOutcome::BadPulseWidth},
   };
   for (const auto& c : cases) {
     SetTrace(200);

@@ -48,11 +48,12 @@ std::size_t EntrySizeAt(const Bytes& b, const std::string& name) {
 SorFileFinding Finding(const Bytes& image) { return InspectSorFile(image, *ReadImage(image)); }
 
 /// Both blocks read alike, and the record a save of the damaged file writes reads back as what was
-/// read, from a sound file, and writes again the same bytes.
-void ExpectSavedAsRead(const SorRecord& read) {
+/// read, judged `finding` (the save writes back every block as the file holds it, so the copy is
+/// damaged as the file was), and writes again the same bytes.
+void ExpectSavedAsRead(const SorRecord& read, SorFileFinding finding = SorFileFinding::kDamaged) {
   const Bytes saved = Assemble(read);
   const auto reread = ReadImage(saved);
-  EXPECT_EQ(InspectSorFile(saved, *reread), SorFileFinding::kSound);
+  EXPECT_EQ(InspectSorFile(saved, *reread), finding);
   EXPECT_TRUE(SameBytes(reread->GenParams, read.GenParams));
   EXPECT_TRUE(SameBytes(reread->SupParams, read.SupParams));
   EXPECT_TRUE(SameBytes(reread->FxdParams, read.FxdParams));
@@ -63,7 +64,7 @@ void ExpectSavedAsRead(const SorRecord& read) {
   EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
 }
 
-TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsTheBlock) {
+TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsTheBlockAndTheEntry) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 6, .foreignBlock = "OtherMaker"});
   const auto asSound = ReadImage(sound);
   ASSERT_EQ(InspectSorFile(sound, *asSound), SorFileFinding::kSound);
@@ -78,7 +79,9 @@ TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsT
     EXPECT_TRUE(SameBytes(read->KeyEvents, asSound->KeyEvents));
     EXPECT_TRUE(SameBytes(read->DataPts, asSound->DataPts));
     EXPECT_TRUE(SameBytes(read->FxdParams, asSound->FxdParams));
-    ExpectSavedAsRead(*read);
+    // The save keeps the map's empty entry: damaged as the file was, but for the checksum block,
+    // which every save writes itself.
+    ExpectSavedAsRead(*read, std::string_view(block) == "Cksum" ? SorFileFinding::kSound : SorFileFinding::kDamaged);
   }
 }
 
@@ -164,7 +167,7 @@ TEST(SorBlockNameDamage, ABlockWhoseFieldsFitWhereTheMapPlacesItIsReadThereWithA
     const auto read = ReadImage(damaged);
     EXPECT_EQ(InspectSorFile(damaged, *read), SorFileFinding::kDamaged);
     ExpectShownAlike(*read, *asSound);
-    // What was read and shown is saved, under its own identifier.
+    // What was read and shown is saved as the file holds it, and warns again.
     ExpectSavedAsRead(*read);
   }
   // Landmarks are never built anew: their block goes back with its damage and warns again.
@@ -241,9 +244,10 @@ const CountDamage kCountDamages[] = {
     {"key events", [] { return MakeSampleSorV2({.points = 60, .events = 3}); },
      [](const Bytes& b) { return Find(b, "KeyEvents") + 10; }, 252,
      [](const SorRecord& r) { return int{r.KeyEvents.KeyEventCount}; }, 3},
-    {"key events, negative", [] { return MakeSampleSorV2({.points = 60, .events = 3}); },
+    // Counts are unsigned: a count with its top bit set reads every event the block holds.
+    {"key events, top bit set", [] { return MakeSampleSorV2({.points = 60, .events = 3}); },
      [](const Bytes& b) { return Find(b, "KeyEvents") + 10; }, 0xFC03,
-     [](const SorRecord& r) { return int{r.KeyEvents.KeyEventCount}; }, 0},
+     [](const SorRecord& r) { return int{r.KeyEvents.KeyEventCount}; }, 3},
     {"traces", [] { return MakeSampleSorV2({.points = 60}); }, [](const Bytes& b) { return Find(b, "DataPts") + 12; },
      252, [](const SorRecord& r) { return int{r.DataPts.TraceCount}; }, 1},
     {"points", [] { return MakeSampleSorV2({.points = 60}); }, [](const Bytes& b) { return Find(b, "DataPts") + 14; },

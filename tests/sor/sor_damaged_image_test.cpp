@@ -134,10 +134,13 @@ TEST(SorDamagedImage, HostileCountsStoreOnlyWhatFits) {
   auto r = lumivane::test::ReadImage(MakeSorV2WithBlock([](SorImageBuilder& b) {
     b.Block("DataPts").I32(0).I16(2).I32(-5).I16(3).I32(1).I16(4).U16(9);
   }));
-  EXPECT_EQ(r->DataPts.TraceCount, 2);
-  EXPECT_EQ(r->DataPts.Traces[0].PointCount, 0);
-  EXPECT_EQ(r->DataPts.Traces[1].ScaleFactor, 4) << "a negative count skips nothing";
-  EXPECT_EQ(r->DataPts.Traces[1].Samples[0], 9);
+  // Counts are unsigned: a point count with its top bit set reaches past the block, and the trace
+  // takes the samples the block holds.
+  EXPECT_EQ(r->DataPts.TraceCount, 1);
+  EXPECT_EQ(r->DataPts.Traces[0].PointCount, 4);
+  EXPECT_EQ(r->DataPts.Traces[0].ScaleFactor, 3);
+  EXPECT_EQ(r->DataPts.Traces[0].Samples[3], 9);
+  EXPECT_NE(r->Source.DamagedBlocks, 0);
 
   r = lumivane::test::ReadImage(MakeSorV2WithBlock([](SorImageBuilder& b) {
     b.Block("LnkParams").I16(25);

@@ -25,6 +25,7 @@ using lumivane::test::MakeSampleSorV1;
 using lumivane::test::MakeSampleSorV2;
 using lumivane::test::ReadImage;
 using lumivane::test::SameBytes;
+using lumivane::test::SorImageBuilder;
 using lumivane::test::ShownBlocksDiffering;
 
 SorFileFinding Finding(const Bytes& image) { return InspectSorFile(image, *ReadImage(image)); }
@@ -135,6 +136,40 @@ TEST(SorDamagedSave, ARevision1MapCountThatDisagreesWithItsSizeIsDamage) {
     EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *read), std::vector<std::string>{"NorvalexParams"});
     ExpectSavedStable(saved, SorFileFinding::kSound);
   }
+}
+
+// A revision-1 file whose samples come first and whose map lists a block twice and runs past the
+// file's end: its trace is read as far as the bytes go, so it opens with the warning, and what the
+// codec writes of it reads back and writes again the same bytes.
+TEST(SorDamagedSave, ARevision1FileCutShortWithItsTraceFirstOpensAndSavesStably) {
+  SorImageBuilder b;
+  b.Block("DataPts", false).I32(16).I16(1).I32(16).I16(1000);
+  for (int i = 0; i < 16; ++i) b.U16(static_cast<std::uint16_t>(2000 + 10 * i));
+  b.Block("SupParams", false).Text("Maker").Text("").Text("").Text("").Text("").Text("").Text("");
+  b.Block("LnkParams", false).I16(0);
+  b.Block("KeyEvents", false).I16(2);
+  for (int k = 0; k < 2; ++k) {
+    b.I16(static_cast<std::int16_t>(k + 1)).I32(k * 20).I16(0).I16(0).I32(0).Fixed("1F9999", 6).Fixed("LS", 2).Text("");
+  }
+  b.I32(0).I32(0).I32(20).U16(0).I32(0).I32(20);
+  b.EmptyEntry("UserName");
+  b.Block("LnkParams", false).I16(0);
+  b.Block("GenParams", false).Fixed("EN", 2).Text("c").Text("f").I16(1310).Text("o").Text("t").Text("cc");
+  b.Fixed("BC", 2).I32(0).Text("op").Text("comment");
+  b.Block("Cksum", false).U16(0);
+  Bytes image = b.BuildV1();
+  const SorMapLayout layout = ReadSorMapLayout(image);
+  const SorMappedBlock* events = layout.Listed("KeyEvents");
+  ASSERT_NE(events, nullptr);
+  image.resize(static_cast<std::size_t>(events->offset + events->size / 2));
+  const auto read = ReadImage(image);
+  EXPECT_EQ(InspectSorFile(image, *read), SorFileFinding::kDamaged);
+  EXPECT_EQ(read->DataPts.Traces[0].PointCount, 16);
+  const Bytes saved = Assemble(*read);
+  const auto reread = ReadImage(saved);
+  EXPECT_EQ(InspectSorFile(saved, *reread), SorFileFinding::kDamaged);
+  EXPECT_TRUE(SameBytes(reread->DataPts, read->DataPts));
+  EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(ReadSorV2, BlockCountThatIncludesTheMapAndForeignBlocksReadLikeOurOwnLayout
   });
   PatchU16(theirs, 10, static_cast<std::uint16_t>(theirs[10] + 1));
   const auto r = ReadImage(theirs);
-  EXPECT_EQ(r->Map.BlockCount, 5);
+  EXPECT_EQ(r->Map.BlockCount, 6);
   EXPECT_EQ(SorTextView(r->Map.Entries[1].Name), u"VendorX");
   EXPECT_TRUE(SameBytes(r->GenParams, ours->GenParams));
   EXPECT_TRUE(SameBytes(r->DataPts, ours->DataPts));
@@ -280,7 +280,8 @@ TEST(ParseFxdParams, SurplusPulseWidthsAreReadOverAndTheCountClamped) {
     for (int i = 0; i < 7; ++i) b.I16(static_cast<std::int16_t>(10 + i));
     for (int i = 0; i < 7; ++i) b.I32(100 + i);
     for (int i = 0; i < 7; ++i) b.I32(1000 + i);
-    b.I32(146800).I16(-800);
+    b.I32(146800).I16(-800).I32(0).I16(0).I32(0).I32(0).I32(0).U16(0).I16(0).U16(0).U16(0).U16(0).U16(0).Fixed("ST", 2);
+    for (int i = 0; i < 4; ++i) b.I32(0);
   }));
   EXPECT_EQ(r->FxdParams.PulseWidthCount, kSorMaxPulseWidths);
   EXPECT_EQ(r->FxdParams.PulseWidths[4], 14);

@@ -1,6 +1,7 @@
 // A record read from another maker's file and written again keeps what the program did not change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,13 +139,23 @@ TEST(SorSave, ARevision1SourceIsWrittenAsRevision2WithTheStandardTraceTypeAndIts
                                              "AcmeTrace 01", "NorvalexParams", "Cksum"}));
 }
 
-TEST(SorSave, ABlockTheFileEndsInsideOfIsLeftOutAndTheRestIsWritten) {
-  Bytes source = lumivane::test::MakeSampleSorV2(ForeignSpec());
+// What the file holds of a block it ends inside of is written back, its map entry as the file's: the
+// save says the block runs past its end, as the file did.
+TEST(SorSave, ABlockTheFileEndsInsideOfIsKeptAsFarAsTheFileHoldsIt) {
+  const Bytes whole = lumivane::test::MakeSampleSorV2(ForeignSpec());
+  const SorMapLayout layout = ReadSorMapLayout(whole);
+  const SorMappedBlock* foreign = layout.Listed("AcmeTrace 01");
+  ASSERT_NE(foreign, nullptr);
+  Bytes source = whole;
   source.resize(source.size() - 20);  // into the other maker's block
+  const Bytes held(source.begin() + foreign->offset, source.end());
   const auto record = ReadImage(source);
+  ASSERT_EQ(InspectSorFile(source, *record), SorFileFinding::kDamaged);
   const Bytes written = Assemble(*record);
-  for (const auto& [name, bytes] : Blocks(written)) EXPECT_NE(name, "AcmeTrace 01");
-  EXPECT_EQ(ReadImage(written)->DataPts.Traces[0].PointCount, record->DataPts.Traces[0].PointCount);
+  EXPECT_NE(std::search(written.begin(), written.end(), held.begin(), held.end()), written.end());
+  const auto reread = ReadImage(written);
+  EXPECT_EQ(InspectSorFile(written, *reread), SorFileFinding::kDamaged);
+  EXPECT_EQ(reread->DataPts.Traces[0].PointCount, record->DataPts.Traces[0].PointCount);
 }
 
 TEST(SorSave, EverySampleOfATraceLongerThanTheRecordKeepsIsSavedInEitherRevision) {

@@ -1,6 +1,7 @@
 #include "sor_image_builder.h"
 
 #include <cstring>
+#include <optional>
 
 #include "sor/sor_crc.h"
 
@@ -180,19 +181,23 @@ void SampleUserName(SorImageBuilder& b, int userVer) {
 }  // namespace
 
 Bytes MakeSorV2WithBlock(const std::function<void(SorImageBuilder&)>& addBlock) {
-  // The padding closes the last block before Cksum, inside its map entry, so the map still agrees.
-  const auto build = [&](std::size_t padding) {
+  // The padding is another maker's block before Cksum, so the map still agrees and every block ends
+  // where its fields do.
+  const auto build = [&](std::optional<std::size_t> padding) {
     SorImageBuilder b;
     b.Block("GenParams").Fixed("EN", 2).Text("c").Text("f").I16(652).I16(1310).Text("o").Text("t").Text("cc");
     b.Fixed("BC", 2).I32(1).I32(2).Text("op").Text("comment");
     addBlock(b);
-    b.Raw(Bytes(padding, 0));
+    if (padding) b.Block("Fill").Raw(Bytes(*padding, 0));
     b.Block("Cksum");
     return b.BuildV2();
   };
   constexpr std::size_t kRevision2Length = 300;
-  const Bytes image = build(0);
-  return image.size() < kRevision2Length ? build(kRevision2Length - image.size()) : image;
+  // The fill block's map entry and identifier.
+  constexpr std::size_t kFillBlockBytes = 16;
+  const Bytes image = build(std::nullopt);
+  if (image.size() >= kRevision2Length) return image;
+  return build(kRevision2Length - std::min(kRevision2Length, image.size() + kFillBlockBytes));
 }
 
 void PatchU16(Bytes& bytes, std::size_t at, std::uint16_t value) {

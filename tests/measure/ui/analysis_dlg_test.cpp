@@ -253,7 +253,7 @@ TEST_F(TraceReanalysisCommandTest, ARefusedTraceSaysWhy) {
       {[](COtdrDoc& d) { d.m_SorRecord.DataPts.Traces[0].PointCount = 50; }, "The trace has too few samples to analyse."},
       {[](COtdrDoc& d) { d.m_SorRecord.FxdParams.DataSpacing[0] = 0; },
        "The trace's data spacing is not valid, so it cannot be analysed."},
-      {[](COtdrDoc& d) { d.m_SorRecord.FxdParams.PulseWidths[0] = -1; },
+      {[](COtdrDoc& d) { d.m_SorRecord.FxdParams.PulseWidths[0] = 0; },
        "The trace's pulse width is not valid, so it cannot be analysed."},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,227 @@
+#include "sor/sor_held_blocks.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include "sor/byte_reader.h"
+#include "sor/sor_block_parsers.h"
+#include "sor/sor_crc.h"
+#include "sor/sor_format.h"
+
+namespace {
+
+using Image = std::span<const std::uint8_t>;
+
+bool IsSearchedName(std::string_view name) {
+  return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
+}
+
+/// Whether the entry lists a body and its identifier stands where the map's sizes place it.
+bool Stands(Image image, const SorMappedBlock& block) {
+  return block.size > 0 && lumivane::ByteReader(image).NameAt(block.offset, block.name);
+}
+
+/// Whether one of the block names, with its zero byte, stands at `at`.
+bool StandsAnyName(Image image, std::int64_t at) {
+  const lumivane::ByteReader in(image);
+  return std::any_of(kSorBlockNames.begin(), kSorBlockNames.end(), [&](std::string_view name) { return in.NameAt(at, name); });
+}
+
+/// The first "name\0" at or after `from`, or -1.
+std::int64_t FindName(Image image, std::int64_t from, std::string_view name) {
+  if (name.empty() || from >= static_cast<std::int64_t>(image.size())) return -1;
+  const auto first = image.begin() + from;
+  for (auto it = first; it != image.end();) {
+    it = std::search(it, image.end(), name.begin(), name.end(),
+                     [](std::uint8_t byte, char letter) { return byte == static_cast<std::uint8_t>(letter); });
+    if (it == image.end()) return -1;
+    const auto after = it + static_cast<std::ptrdiff_t>(name.size());
+    if (after != image.end() && *after == 0) return it - image.begin();
+    ++it;
+  }
+  return -1;
+}
+
+/// Whether the block of kSorBlockParsers[index], with its identifier taken as standing at `start`,
+/// fills [start, end) whole.
+bool ParsesWhole(std::size_t index, Image image, std::int64_t start, std::int64_t end, const SorMapBlock& map,
+                 bool identifierDamaged) {
+  if (end > static_cast<std::int64_t>(image.size()) || start >= end) return false;
+  auto trial = std::make_unique<SorRecord>();
+  trial->Map = map;
+  const std::string_view name = kSorBlockParsers[index].name;
+  if (!identifierDamaged) return ParseSourceBlock(index, image, start, end, *trial) == end && trial->Source.DamagedBlocks == 0;
+  const std::vector<std::uint8_t> mended = WithBlockIdentifier(image, start, end, name);
+  return ParseSourceBlock(index, mended, start, end, *trial) == end && trial->Source.DamagedBlocks == 0;
+}
+
+std::vector<SorHeldBlock> Mapped(Image image, const SorMapLayout& layout) {
+  std::vector<SorHeldBlock> held(layout.blocks.size());
+  const auto length = static_cast<std::int64_t>(image.size());
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const SorMappedBlock& block = layout.blocks[k];
+    if (block.size <= 0 || block.offset >= length) continue;
+    held[k].start = block.offset;
+    held[k].end = std::min(block.offset + block.size, length);
+  }
+  return held;
+}
+
+/// Revision-1 blocks carry no identifier: each is where the map's sizes place it, the one the file
+/// ends inside of as far as its counts go; a size that runs past the file's end says nothing of
+/// where the next block begins, and a block of the standard's counts do.
+std::vector<SorHeldBlock> Revision1(Image image, const SorMapLayout& layout, const SorMapBlock& map) {
+  std::vector<SorHeldBlock> held(layout.blocks.size());
+  const auto length = static_cast<std::int64_t>(image.size());
+  std::int64_t offset = layout.mapSize;
+  auto trial = std::make_unique<SorRecord>();
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const SorMappedBlock& block = layout.blocks[k];
+    if (block.size <= 0) continue;
+    const std::int64_t mappedEnd = offset + block.size;
+    if (offset >= length) {
+      offset = mappedEnd;
+      continue;
+    }
+    if (mappedEnd <= length) {
+      held[k] = {offset, mappedEnd};
+      offset = mappedEnd;
+      continue;
+    }
+    const std::size_t parser = Revision1Parser(block.name);
+    if (parser == kSorBlockParsers.size()) {
+      held[k] = {offset, length};
+      offset = mappedEnd;
+      continue;
+    }
+    ClearSorRecord(*trial);
+    trial->Map = map;
+    const std::int64_t after = kSorBlockParsers[parser].parse(image, offset, *trial, nullptr, SorBlockEnd::kByCounts);
+    held[k] = {offset, std::min(after, length)};
+    held[k].byCounts = true;
+    offset = std::max(after, offset + 1);
+  }
+  return held;
+}
+
+/// The start of the first held block after `at`, or the file's end.
+std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, std::int64_t length) {
+  std::int64_t next = length;
+  for (const SorHeldBlock& other : held) {
+    if (other.start > at) next = std::min(next, other.start);
+  }
+  return next;
+}
+
+bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
+  return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
+    return block.start >= 0 && at >= block.start && at < block.end;
+  });
+}
+
+}  // namespace
+
+bool MapPlacesEveryBlock(Image image, const SorMapLayout& layout) {
+  if (!layout.readable || layout.end != static_cast<std::int64_t>(image.size())) return false;
+  return std::all_of(layout.blocks.begin(), layout.blocks.end(), [&](const SorMappedBlock& block) {
+    return block.size == 0 || !IsSearchedName(block.name) || Stands(image, block);
+  });
+}
+
+std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layout, const SorMapBlock& map) {
+  if (!layout.readable) return {};
+  if (!IsSorV2(image)) return Revision1(image, layout, map);
+  if (MapPlacesEveryBlock(image, layout)) return Mapped(image, layout);
+  const auto length = static_cast<std::int64_t>(image.size());
+  const std::size_t count = layout.blocks.size();
+  std::vector<SorHeldBlock> held(count);
+  // Identifiers where the map's sizes put them hold those blocks; a name inside them is their data.
+  for (std::size_t k = 0; k < count; ++k) {
+    if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
+  }
+  // Where each of those ends, for telling a name inside it from a block. A block read here whose
+  // fields fill the place its size gives it ends there: a name in its texts is text. Any other ends
+  // at the next of them, or at the identifier of a block the map lists after it that does not stand
+  // where the map's sizes put it, or where the fields of a block read here end by its counts when
+  // its size reaches past that.
+  std::vector<SorHeldBlock> standing = held;
+  for (std::size_t k = 0; k < count; ++k) {
+    SorHeldBlock& block = standing[k];
+    if (block.start < 0) continue;
+    const std::size_t parser = SorParserIndex(layout.blocks[k].name);
+    if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
+    std::int64_t bound = NextStart(held, block.start, length);
+    for (std::size_t j = k + 1; j < count; ++j) {
+      if (held[j].start >= 0 || layout.blocks[j].size <= 0) continue;
+      const std::int64_t at = FindName(image, block.start + 1, layout.blocks[j].name);
+      if (at >= 0) bound = std::min(bound, at);
+    }
+    if (block.end > bound && parser < kSorBlockParsers.size()) {
+      auto trial = std::make_unique<SorRecord>();
+      trial->Map = map;
+      block.end = kSorBlockParsers[parser].parse(image, block.start, *trial, nullptr, SorBlockEnd::kByCounts);
+    }
+    block.end = std::min(block.end, bound);
+  }
+  const auto taken = [&](std::int64_t at) {
+    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
+  };
+  const auto insideStanding = [&](std::int64_t at) {
+    return std::any_of(standing.begin(), standing.end(),
+                       [&](const SorHeldBlock& block) { return block.start >= 0 && at > block.start && at < block.end; });
+  };
+  // The others where their identifier stands, in map order, each a block no other entry holds.
+  for (std::size_t k = 0; k < count; ++k) {
+    const SorMappedBlock& block = layout.blocks[k];
+    if (held[k].start >= 0 || block.size <= 0) continue;
+    for (std::int64_t at = FindName(image, layout.mapSize, block.name); at >= 0;
+         at = FindName(image, at + 1, block.name)) {
+      if (!insideStanding(at) && !taken(at)) {
+        held[k].start = at;
+        break;
+      }
+    }
+  }
+  // Each block reads up to the next block held, or only as far as the map's size says where that is
+  // where its fields end, or where another block's identifier stands; another maker's block, whose
+  // fields are not known here, as far as its size says. Bytes between the blocks held belong to none
+  // of them, and a save keeps them where they are.
+  for (std::size_t k = 0; k < count; ++k) {
+    if (held[k].start < 0) continue;
+    const SorMappedBlock& block = layout.blocks[k];
+    const std::int64_t next = NextStart(held, held[k].start, length);
+    const std::int64_t mappedEnd = held[k].start + block.size;
+    const std::size_t parser = SorParserIndex(block.name);
+    const bool parsed = parser < kSorBlockParsers.size();
+    const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
+                                                 ParsesWhole(parser, image, held[k].start, mappedEnd, map, false));
+    held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : next;
+    // The file ends inside it.
+    held[k].byCounts = held[k].end == length && mappedEnd > length && parser < kSorBlockParsers.size();
+  }
+  // A block whose identifier is damaged where the map places it, between the blocks held: read there
+  // when its fields fill the place, else kept as the bytes up to the next block held.
+  for (std::size_t k = 0; k < count; ++k) {
+    const SorMappedBlock& block = layout.blocks[k];
+    if (held[k].start >= 0 || block.size <= 0 || block.offset < layout.mapSize || block.offset >= length ||
+        Inside(held, block.offset) || StandsAnyName(image, block.offset)) {
+      continue;
+    }
+    const std::int64_t next = NextStart(held, block.offset, length);
+    const std::size_t parser = SorParserIndex(block.name);
+    const std::int64_t mappedEnd = block.offset + block.size;
+    const bool fits = mappedEnd <= next && parser < kSorBlockParsers.size() &&
+                      block.offset + static_cast<std::int64_t>(block.name.size()) + 1 <= mappedEnd &&
+                      ParsesWhole(parser, image, block.offset, mappedEnd, map, true);
+    held[k] = {block.offset, fits ? mappedEnd : next, fits, !fits};
+  }
+  return held;
+}
+
+std::size_t Revision1Parser(std::string_view name) {
+  const std::size_t index = SorParserIndex(name);
+  return index < kSorBlockParsers.size() && kSorBlockParsers[index].revision1 != SorRevision1Place::kNever
+             ? index
+             : kSorBlockParsers.size();
+}

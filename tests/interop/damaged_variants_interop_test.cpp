@@ -1,0 +1,197 @@
+// Damaged copies of every real file, written by rule over its blocks (damaged_variants.h), through
+// File Open, Save, Save As, Batch Edit and an event edit. Each copy is refused, or opens with the
+// damaged-file warning, or is read whole; nothing the format stores unsigned is shown negative; a
+// copy opened with the warning saves, as it is and under another name, to a file that keeps every
+// block it held byte for byte and warns again; a revision-1 copy whose trace is whole opens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "damaged_variants.h"
+#include "document/batch_edit.h"
+#include "document/display_model.h"
+#include "document/display_model_events.h"
+#include "document/otdr_doc.h"
+#include "document/trace_save.h"
+#include "kept_blocks.h"
+#include "panes/event_editing.h"
+#include "panes/parameters_text.h"
+#include "recording_message_sink.h"
+#include "sample_files.h"
+#include "sor_image_builder.h"
+#include "sor/sor_crc.h"
+#include "sor/sor_text.h"
+#include "temp_dir.h"
+#include "trace/trace_conversions.h"
+#include "vocabulary/length_unit.h"
+#include "vocabulary/text_rows.h"
+#include "vocabulary/text_table.h"
+
+namespace {
+
+using lumivane::test::Bytes;
+using lumivane::test::DamagedVariant;
+using lumivane::test::TempDir;
+
+enum class Outcome { Refused, Warned, Whole };
+
+const char* NameOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Refused: return "refused";
+    case Outcome::Warned: return "warned";
+    case Outcome::Whole: return "whole";
+  }
+  return "";
+}
+
+bool Holds(const Bytes& image, const Bytes& body) {
+  return std::search(image.begin(), image.end(), body.begin(), body.end()) != image.end();
+}
+
+class DamagedVariantsInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_SAMPLES();
+    InitLanguageTable();
+    SelectLanguage(LanguageColumn::English);
+    ResetLengthUnit();
+  }
+
+  /// Opens `path` as File Open does, the display model built; what came of it.
+  Outcome Open(const std::string& path) {
+    doc_ = std::make_unique<COtdrDoc>();
+    sink_.Clear();
+    if (doc_->OpenTraceFile(path, kSorFileKind, doc_->m_SorRecord) != 1) return Outcome::Refused;
+    LoadDisplayModel(kSorFileKind, doc_->m_SorRecord, DisplayModelInputs{doc_->m_SorRecord.UserName.DistanceCorrection},
+                     doc_->DisplayModelMembers());
+    const std::vector<std::string> messages = sink_.MessageTexts();
+    EXPECT_TRUE(messages.empty() || messages == std::vector<std::string>{g_CurrentStrings[TextRow::FileDamaged]})
+        << (messages.empty() ? "" : messages.front());
+    return messages.empty() ? Outcome::Whole : Outcome::Warned;
+  }
+
+  /// The Parameters pane shows no unsigned value of the file as a negative number.
+  void ExpectNothingUnsignedNegative() {
+    for (const PaneLine& line : ParametersLines(*doc_, kLengthUnits[0])) {
+      const bool unsignedField = line.label == g_CurrentStrings[89] || line.label == g_CurrentStrings[91];
+      if (unsignedField) EXPECT_EQ(line.value.find('-'), std::string::npos) << line.label << line.value;
+    }
+  }
+
+  bool SaveAs(const std::string& path) {
+    SaveEnvironment env;
+    env.chooseSaveAsPath = [&path] { return std::optional<SaveAsChoice>(SaveAsChoice{path, false}); };
+    return OnFileSaveAs(*doc_, env);
+  }
+
+  /// A warned copy saved as it is and under another name: each save keeps every block the copy held
+  /// and opens again with the warning, unless the save writes anew what holds the damage.
+  void ExpectSavesKeepTheBlocks(const DamagedVariant& variant) {
+    const std::string copy = dir_.Path("warned copy.sor");
+    for (const bool saveAs : {false, true}) {
+      SCOPED_TRACE(saveAs ? "Save As" : "Save");
+      const std::string path = dir_.WriteFile("warned.sor", variant.image);
+      ASSERT_EQ(Open(path), Outcome::Warned);
+      ASSERT_TRUE(saveAs ? SaveAs(copy) : OnFileSave(*doc_, {}));
+      const std::string saved = saveAs ? copy : path;
+      const Bytes bytes = TempDir::ReadFile(saved);
+      for (std::size_t i = 0; i < variant.kept.size(); ++i) EXPECT_TRUE(Holds(bytes, variant.kept[i])) << "block " << i;
+      const Outcome reopened = Open(saved);
+      if (variant.saveMayMend) {
+        EXPECT_NE(reopened, Outcome::Refused);
+      } else {
+        EXPECT_EQ(reopened, Outcome::Warned);
+      }
+    }
+  }
+
+  TempDir dir_;
+  lumivane::test::RecordingMessageSink sink_;
+  lumivane::ScopedMessageSink scoped_{sink_};
+  std::unique_ptr<COtdrDoc> doc_;
+};
+
+TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepItsBlocks) {
+  std::map<Outcome, int> counts;
+  for (const auto& file : lumivane::test::SampleSorFiles()) {
+    const bool revision1 = !IsSorV2(file.bytes);
+    for (const DamagedVariant& variant : lumivane::test::DamagedVariants(file.bytes)) {
+      SCOPED_TRACE(file.name + ": " + variant.name);
+      const std::string path = dir_.WriteFile("variant.sor", variant.image);
+      const Outcome outcome = Open(path);
+      ++counts[outcome];
+      if (outcome == Outcome::Refused) std::printf("refused: %s: %s\n", file.name.c_str(), variant.name.c_str());
+      if (revision1 && variant.traceWhole) EXPECT_NE(outcome, Outcome::Refused);
+      if (outcome == Outcome::Refused) continue;
+      ExpectNothingUnsignedNegative();
+      if (outcome == Outcome::Whole) {
+        const std::string copy = dir_.Path("whole copy.sor");
+        ASSERT_TRUE(SaveAs(copy));
+        EXPECT_EQ(lumivane::test::BlocksNotKept(variant.image, TempDir::ReadFile(copy)), std::vector<std::string>{});
+        continue;
+      }
+      ExpectSavesKeepTheBlocks(variant);
+    }
+  }
+  std::string summary;
+  for (const auto& [outcome, count] : counts) summary += std::string(NameOf(outcome)) + " " + std::to_string(count) + "  ";
+  RecordProperty("outcomes", summary);
+  std::printf("damaged variants: %s\n", summary.c_str());
+}
+
+/// Batch Edit of a warned revision-2 copy changes its operator and keeps every other block it held.
+TEST_F(DamagedVariantsInterop, BatchEditOfAWarnedVariantKeepsEveryOtherBlock) {
+  int edited = 0;
+  for (const auto& file : lumivane::test::SampleSorFiles()) {
+    if (!IsSorV2(file.bytes)) continue;
+    for (const DamagedVariant& variant : lumivane::test::DamagedVariants(file.bytes)) {
+      SCOPED_TRACE(file.name + ": " + variant.name);
+      const std::string path = dir_.WriteFile("batch.sor", variant.image);
+      if (Open(path) != Outcome::Warned) continue;
+      BatchEditSpec spec;
+      spec.changeOperator = true;
+      spec.operatorName = u"OPERATOR-7";
+      const auto failures = RunBatchEdit(*doc_, dir_.path().string(), {"batch.sor"}, spec);
+      if (!failures.empty()) continue;  // Batch Edit takes only files whose map and blocks are whole
+      ++edited;
+      const Bytes saved = TempDir::ReadFile(path);
+      const Bytes genParams("GenParams", "GenParams" + 9);
+      for (const Bytes& body : variant.kept) {
+        if (std::equal(genParams.begin(), genParams.end(), body.begin())) continue;
+        EXPECT_TRUE(Holds(saved, body));
+      }
+      ASSERT_NE(Open(path), Outcome::Refused);
+      EXPECT_EQ(std::u16string(SorTextView(doc_->m_SorRecord.GenParams.Operator)), u"OPERATOR-7");
+    }
+  }
+  EXPECT_GT(edited, 0);
+}
+
+/// A key-event count that disagrees with the events the block holds: every event it holds is shown,
+/// and deleting one of them saves every other one, those the count left out included.
+TEST_F(DamagedVariantsInterop, AnEventEditOfAVariantWhoseCountDisagreesKeepsEveryOtherEvent) {
+  for (const auto& file : lumivane::test::SampleSorFiles()) {
+    const std::string soundPath = dir_.WriteFile("sound.sor", file.bytes);
+    ASSERT_NE(Open(soundPath), Outcome::Refused);
+    const int held = doc_->m_nEventCount;
+    if (held < 3) continue;
+    for (const DamagedVariant& variant : lumivane::test::DamagedVariants(file.bytes)) {
+      if (variant.name.find("KeyEvents event count") == std::string::npos) continue;
+      SCOPED_TRACE(file.name + ": " + variant.name);
+      const std::string path = dir_.WriteFile("events.sor", variant.image);
+      ASSERT_EQ(Open(path), Outcome::Warned);
+      ASSERT_EQ(doc_->m_nEventCount, held);
+      ASSERT_TRUE(DeleteEvent(*doc_, 1));
+      ASSERT_TRUE(OnFileSave(*doc_, {}));
+      ASSERT_NE(Open(path), Outcome::Refused);
+      EXPECT_EQ(doc_->m_nEventCount, held - 1);
+    }
+  }
+}
+
+}  // namespace
