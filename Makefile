@@ -2,8 +2,12 @@
 JOBS ?= $(shell nproc)
 TRACE ?=
 GEN := -G Ninja
+# make fuzz-run FUZZ_TARGET=open_reanalyse FUZZ_SECONDS=1800 FUZZ_SEEDS="../shared/samples ../shared/fuzz-finds"
+FUZZ_TARGET ?= sor
+FUZZ_SECONDS ?= 600
+FUZZ_SEEDS ?=
 
-.PHONY: run test bench fuzz deps clean
+.PHONY: run test bench fuzz fuzz-run deps clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,6 +31,9 @@ fuzz:
 	@scripts/install-deps.sh clang libclang-rt-14-dev
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVANE_FUZZ=ON -DLUMIVANE_SANITIZE=ON
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+
+fuzz-run: fuzz
+	scripts/fuzz-run.sh $(FUZZ_TARGET) $(FUZZ_SECONDS) $(FUZZ_SEEDS)
 
 clean:
 	rm -rf build

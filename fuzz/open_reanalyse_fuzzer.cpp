@@ -1,7 +1,8 @@
 // Bytes > read and judged as File Open does > display model > Save > open again, and every fourth
 // input Trace Reanalysis on the trace's own settings > Save > open again: a file the program opens
 // never crashes it or overflows an integer, whatever its offsets, counts or samples; every distance
-// the table then shows is a number; and whatever Save writes opens again showing what was shown.
+// the table then shows is a number; and whatever Save writes opens again showing what was shown,
+// holding every block of the file byte for byte but those the save built anew from an edit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/display_model.h"
@@ -17,8 +19,10 @@
 #include "document/trace_display_model.h"
 #include "document/trace_file_reading.h"
 #include "document/trace_save.h"
+#include "kept_blocks.h"
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
+#include "sor/sor_format.h"
 #include "sor/sor_writer.h"
 #include "trace/trace_conversions.h"
 
@@ -54,20 +58,32 @@ bool SameTotals(const LinkSummaryRecord& a, const LinkSummaryRecord& b) {
          Same(a.LossPerKm, b.LossPerKm);
 }
 
-/// The record Save writes, assembled as a file image; nothing when it is too large for a file.
-std::vector<std::uint8_t> SavedImage(const COtdrDoc& doc) {
-  auto record = std::make_unique<SorRecord>(doc.m_SorRecord);
+/// The record Save writes, as `saved`, assembled as a file image; nothing when it is too large for a file.
+std::vector<std::uint8_t> SavedImage(const COtdrDoc& doc, SorRecord& saved) {
+  saved = doc.m_SorRecord;
   const std::string fileUnit = TraceUnitName(doc);
-  PrepareRecordForSave(*record, SaveEditsOf(doc, fileUnit));
+  PrepareRecordForSave(saved, SaveEditsOf(doc, fileUnit));
   std::vector<std::uint8_t> image;
-  if (AssembleSorImage(*record, image) != SorWriteResult::kOk) image.clear();
+  if (AssembleSorImage(saved, image) != SorWriteResult::kOk) image.clear();
   return image;
 }
 
-/// The saved file opens, and its display model is the one shown before the save.
-void CheckSaveReopens(const COtdrDoc& doc) {
-  const std::vector<std::uint8_t> image = SavedImage(doc);
+/// The blocks the save built anew: the fibre parameters and events a reanalysis stored, the
+/// fixed parameters whose unit label the save itself relabelled.
+std::vector<std::string_view> ReplacedBlocks(const SorRecord& asRead, const SorRecord& saved, bool reanalysed) {
+  if (reanalysed) return {kSorBlockFxdParams, kSorBlockKeyEvents};
+  if (!Same(asRead.FxdParams, saved.FxdParams)) return {kSorBlockFxdParams};
+  return {};
+}
+
+/// The saved file holds every block of the file as read (`asRead`) but those an edit replaced; it
+/// opens, and its display model is the one shown before the save.
+void CheckSaveReopens(const COtdrDoc& doc, const SorRecord& asRead) {
+  static auto saved = std::make_unique<SorRecord>();
+  const std::vector<std::uint8_t> image = SavedImage(doc, *saved);
   if (image.empty()) return;
+  const std::vector<std::string_view> replaced = ReplacedBlocks(asRead, *saved, doc.m_bReanalysed != 0);
+  Check(lumivane::test::BlockPiecesNotKept(asRead, image, replaced).empty());
   TraceFileReading reading = ReadTraceImage(image);
   Check(reading.failure < 0);
   static auto reopened = std::make_unique<TraceDisplayModel>();
@@ -92,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TraceFileReading reading = ReadTraceImage(std::span(data, size));
   if (reading.failure >= 0) return 0;
   static auto doc = std::make_unique<COtdrDoc>();
+  static auto asRead = std::make_unique<SorRecord>();
+  *asRead = *reading.record;
   doc->m_SorRecord = std::move(*reading.record);
   doc->m_strTracePath = "fuzz.sor";
   doc->m_bReanalysed = 0;
@@ -99,11 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadDisplayModel(kSorFileKind, record, DisplayModelInputs{record.UserName.DistanceCorrection},
                    doc->DisplayModelMembers());
   CheckRowsFinite(*doc);
-  CheckSaveReopens(*doc);
+  CheckSaveReopens(*doc, *asRead);
   if (ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)) == ReanalysisOutcome::Done) {
     CheckRowsFinite(*doc);
     // The size picks the inputs, so a failing input fails again on its own.
-    if (size % 4 == 0) CheckSaveReopens(*doc);
+    if (size % 4 == 0) CheckSaveReopens(*doc, *asRead);
   }
   return 0;
 }

@@ -1,6 +1,6 @@
-// Bytes > read > write > read > write: reading never crashes, whatever it reads can be written,
-// what was written reads back (showing what a sound file showed), and a second write of it gives
-// the same bytes.
+// Bytes > read > write > read > write: reading never crashes; whatever it reads of a file the
+// program opens can be written, keeping every block of the file byte for byte, what was written
+// reads back (showing what a sound file showed), and a second write of it gives the same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kept_blocks.h"
 #include "sor/sor_block_parsers.h"
 #include "sor/sor_crc.h"
 #include "sor/sor_file_findings.h"
@@ -92,15 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto second = std::make_unique<SorRecord>();
   if (ReadSorImage(std::span(data, size), *first) != SorReadResult::kOk) return 0;
   CheckSound(*first);
+  // Opening and batch editing refuse a file that holds no trace: nothing ever writes what it read.
+  const SorFileFinding finding = InspectSorFile(std::span(data, size), *first);
+  if (finding == SorFileFinding::kNoTrace) return 0;
 
   std::vector<std::uint8_t> written;
   const SorWriteResult result = AssembleSorImage(*first, written);
   Check(result == SorWriteResult::kOk || result == SorWriteResult::kTooLarge);
   if (result != SorWriteResult::kOk) return 0;
+  // Nothing was edited: every block the file holds comes back byte for byte, wherever its map puts it.
+  Check(lumivane::test::BlockPiecesNotKept(*first, written, {}).empty());
 
   Check(ReadSorImage(written, *second) == SorReadResult::kOk);
   CheckSound(*second);
-  const SorFileFinding finding = InspectSorFile(std::span(data, size), *first);
   if (finding == SorFileFinding::kSound || finding == SorFileFinding::kSamplesCut) {
     // Other makers' revision-1 blocks keep their bytes without an identifier, so a block name inside
     // one is found in the saved copy: only a revision-2 save is sure to read as the source did.

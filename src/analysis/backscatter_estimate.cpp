@@ -57,15 +57,20 @@ int VoteBin(const TracePoint& p, double slope, int offset) {
 
 // Every voter's vote for one candidate slope, counted into the lane rows (bin 0 gathers the invalid).
 // The bins of a block of voters are found first, in a loop free of stores to the counters; where the
-// processor has 256-bit vectors that loop takes them, with the same exact operations.
-template <bool kSinglePrecision>
+// processor has 256-bit vectors that loop takes them, with the same exact operations. The precision is
+// an argument, not a template parameter, since clang cannot clone a function template per processor.
 __attribute__((target_clones("avx2", "default"))) void CastVotes(std::span<const TracePoint> voters, double slope,
-                                                                 int offset, std::vector<std::int32_t>& lanes) {
+                                                                 int offset, bool singlePrecision,
+                                                                 std::vector<std::int32_t>& lanes) {
   constexpr std::size_t kBlock = 256;
   std::array<std::int32_t, kBlock> bins;
   for (std::size_t start = 0; start < voters.size(); start += kBlock) {
     const std::size_t count = std::min(kBlock, voters.size() - start);
-    for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<kSinglePrecision>(voters[start + i], slope, offset);
+    if (singlePrecision) {
+      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<true>(voters[start + i], slope, offset);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<false>(voters[start + i], slope, offset);
+    }
     std::size_t i = 0;
     for (; i + kVoteLanes <= count; i += kVoteLanes) {
       for (std::size_t l = 0; l < kVoteLanes; ++l) ++lanes[l * kInterceptBins + static_cast<std::size_t>(bins[i + l])];
@@ -114,11 +119,7 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
     if (row <= 0 || row >= grid.binLimit) continue;
     std::fill(votes.laneRows.begin(), votes.laneRows.end(), 0);
     for (std::size_t j = k; j < next; ++j) {
-      if (grid.singlePrecision) {
-        CastVotes<true>(votes.voters, grid.slopes[j].slope, grid.interceptOffset, votes.laneRows);
-      } else {
-        CastVotes<false>(votes.voters, grid.slopes[j].slope, grid.interceptOffset, votes.laneRows);
-      }
+      CastVotes(votes.voters, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows);
     }
     for (int b = 1; b < kInterceptBins; ++b) {
       std::int32_t sum = 0;

@@ -1,0 +1,210 @@
+#include "kept_blocks.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "sor/sor_block_parsers.h"
+#include "sor/sor_crc.h"
+#include "sor/sor_format.h"
+#include "sor/sor_map_layout.h"
+
+namespace lumivane::test {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::array<std::string_view, 3> kWritersOwn = {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum};
+// Their layouts differ between the revisions; the others are the same in both.
+constexpr std::array<std::string_view, 3> kRewrittenFromRevision1 = {kSorBlockGenParams, kSorBlockFxdParams,
+                                                                       kSorBlockKeyEvents};
+
+template <std::size_t N>
+bool In(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+Bytes BodyOf(const Bytes& image, const SorMappedBlock& block) {
+  const auto end = std::min<std::int64_t>(block.offset + block.size, static_cast<std::int64_t>(image.size()));
+  return Bytes(image.begin() + block.offset, image.begin() + end);
+}
+
+struct Extent {
+  std::int64_t begin;
+  std::int64_t end;
+  bool Holds(const Extent& piece) const { return begin <= piece.begin && piece.end <= end; }
+};
+
+/// Where the map places each entry, where the reader took each block it read and, in revision 2,
+/// each identifier of a listed name, as seen from one file.
+class BlockPlaces {
+ public:
+  BlockPlaces(const SorRecord& read, const SorMapLayout& layout)
+      : image_(read.Source.Bytes), layout_(layout), revision2_(IsSorV2(image_)) {
+    const auto length = static_cast<std::int64_t>(image_.size());
+    cuts_ = {std::min(layout.mapSize, length), length};
+    for (const SorMappedBlock& block : layout.blocks) {
+      cuts_.push_back(Clamped(block.offset));
+      cuts_.push_back(Clamped(block.offset + block.size));
+      if (revision2_ && !block.name.empty()) {
+        ForEachIdentifier(block.name, [&](std::int64_t at) { cuts_.push_back(at); });
+      }
+    }
+    for (std::size_t i = 0; i < kSorBlockParsers.size(); ++i) {
+      if (read.Source.BlockOffsets[i] < 0) continue;
+      const Extent extent{Clamped(read.Source.BlockOffsets[i]), Clamped(read.Source.BlockEnds[i])};
+      readAt_.push_back({kSorBlockParsers[i].name, extent});
+      cuts_.push_back(readAt_.back().extent.begin);
+      cuts_.push_back(readAt_.back().extent.end);
+    }
+    std::sort(cuts_.begin(), cuts_.end());
+    cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
+  }
+
+  /// The pieces between the cuts, after the map.
+  std::vector<Extent> Pieces() const {
+    std::vector<Extent> pieces;
+    for (std::size_t i = 1; i < cuts_.size(); ++i) {
+      if (cuts_[i - 1] >= cuts_[0] && cuts_[i] > cuts_[i - 1]) pieces.push_back({cuts_[i - 1], cuts_[i]});
+    }
+    return pieces;
+  }
+
+  /// Every place the map or an identifier gives a block of `name`, and with `byReader` where the
+  /// reader took it: an identifier's place reaches to the next cut.
+  std::vector<Extent> Of(std::string_view name, bool byReader) const {
+    std::vector<Extent> places;
+    for (const SorMappedBlock& block : layout_.blocks) {
+      if (block.name == name) places.push_back({Clamped(block.offset), Clamped(block.offset + block.size)});
+    }
+    if (revision2_ && !name.empty()) {
+      ForEachIdentifier(name, [&](std::int64_t at) {
+        places.push_back({at, *std::upper_bound(cuts_.begin(), cuts_.end(), at)});
+      });
+    }
+    if (byReader) {
+      for (const auto& [reader, extent] : readAt_) {
+        if (reader == name) places.push_back(extent);
+      }
+    }
+    return places;
+  }
+
+ private:
+  struct ReadExtent {
+    std::string_view name;
+    Extent extent;
+  };
+
+  std::int64_t Clamped(std::int64_t at) const {
+    return std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(image_.size()));
+  }
+
+  void ForEachIdentifier(std::string_view name, const std::function<void(std::int64_t)>& found) const {
+    std::string identifier(name);
+    identifier.push_back('\0');
+    const std::int64_t afterMap = std::min<std::int64_t>(layout_.mapSize, static_cast<std::int64_t>(image_.size()));
+    const auto end = image_.end();
+    for (auto it = image_.begin() + afterMap; (it = std::search(it, end, identifier.begin(), identifier.end())) != end; ++it) {
+      found(it - image_.begin());
+    }
+  }
+
+  const Bytes& image_;
+  const SorMapLayout& layout_;
+  bool revision2_;
+  std::vector<std::int64_t> cuts_;
+  std::vector<ReadExtent> readAt_;
+};
+
+/// The image with every identifier of a standard block name taken out, wherever it stands.
+Bytes WithoutIdentifiers(Bytes image) {
+  for (const std::string_view name : kSorBlockNames) {
+    std::string identifier(name);
+    identifier.push_back('\0');
+    auto it = image.begin();
+    while ((it = std::search(it, image.end(), identifier.begin(), identifier.end())) != image.end()) {
+      it = image.erase(it, it + static_cast<std::ptrdiff_t>(identifier.size()));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+std::vector<std::string> BlocksNotKept(const Bytes& source, const Bytes& written) {
+  std::vector<std::string> faults;
+  const SorMapLayout before = ReadSorMapLayout(source);
+  const SorMapLayout after = ReadSorMapLayout(written);
+  if (!after.readable || after.end != static_cast<std::int64_t>(written.size())) faults.push_back("written map unsound");
+  const auto count = static_cast<std::int16_t>(written[10] | (written[11] << 8));
+  if (count != static_cast<std::int16_t>(after.blocks.size() + 1)) faults.push_back("the Map is not in the count");
+  if (VerifySorChecksum(written) != SorChecksumStatus::kAllButChecksumValue) faults.push_back("not the standard CRC");
+  if (after.blocks.empty() || after.blocks.back().name != kSorBlockCksum) faults.push_back("Cksum is not last");
+
+  const bool revision2 = IsSorV2(source);
+  std::size_t next = 0;  // the source's blocks come back in their order
+  for (const SorMappedBlock& block : before.blocks) {
+    if (In(kWritersOwn, block.name) || block.size == 0) continue;
+    const auto it = std::find_if(after.blocks.begin() + static_cast<std::ptrdiff_t>(next), after.blocks.end(),
+                                 [&](const SorMappedBlock& b) { return b.name == block.name; });
+    if (it == after.blocks.end()) {
+      faults.push_back(std::string(block.name) + " lost or out of order");
+      continue;
+    }
+    next = static_cast<std::size_t>(it - after.blocks.begin()) + 1;
+    if (!revision2 && In(kRewrittenFromRevision1, block.name)) continue;
+    Bytes expected = BodyOf(source, block);
+    // A revision-1 block of a standard name gains the identifier revision 2 gives every block.
+    if (!revision2 && std::find(kSorBlockNames.begin(), kSorBlockNames.end(), block.name) != kSorBlockNames.end()) {
+      expected.insert(expected.begin(), block.name.size() + 1, 0);
+      std::copy(block.name.begin(), block.name.end(), expected.begin());
+    }
+    if (BodyOf(written, *it) != expected) faults.push_back(std::string(block.name) + " changed");
+  }
+  return faults;
+}
+
+std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& written,
+                                            const std::vector<std::string_view>& replaced) {
+  const Bytes& source = read.Source.Bytes;
+  const SorMapLayout layout = ReadSorMapLayout(source);
+  if (!layout.readable) return {};
+  const BlockPlaces places(read, layout);
+  std::vector<Extent> wanted, rebuilt;
+  const bool revision2 = IsSorV2(source);
+  for (const SorMappedBlock& block : layout.blocks) {
+    const bool rebuilds = In(kWritersOwn, block.name) || (!revision2 && In(kRewrittenFromRevision1, block.name)) ||
+                          std::find(replaced.begin(), replaced.end(), block.name) != replaced.end();
+    const std::vector<Extent> of = places.Of(block.name, rebuilds);
+    std::vector<Extent>& into = rebuilds ? rebuilt : wanted;
+    into.insert(into.end(), of.begin(), of.end());
+  }
+  const auto anyHolds = [](const std::vector<Extent>& extents, const Extent& piece) {
+    return std::any_of(extents.begin(), extents.end(), [&](const Extent& e) { return e.Holds(piece); });
+  };
+  // What the file holds of a block it ends inside is not a block body, whatever a save makes of it.
+  const auto length = static_cast<std::int64_t>(source.size());
+  const bool cut = layout.end > length;
+  // A revision-1 block of a standard name is written under the identifier revision 2 gives it; where
+  // the map does not part a file's blocks, one piece may run on into the next block, so a piece of a
+  // revision-1 file is also looked for in the written file without identifiers.
+  const Bytes withoutIdentifiers = revision2 ? Bytes{} : WithoutIdentifiers(written);
+  const auto holds = [](const Bytes& image, const Bytes& bytes) {
+    return std::search(image.begin(), image.end(), std::boyer_moore_horspool_searcher(bytes.begin(), bytes.end())) !=
+           image.end();
+  };
+  std::vector<std::string> faults;
+  for (const Extent& piece : places.Pieces()) {
+    if (!anyHolds(wanted, piece) || anyHolds(rebuilt, piece) || (cut && piece.end == length)) continue;
+    const Bytes bytes(source.begin() + piece.begin, source.begin() + piece.end);
+    if (!holds(written, bytes) && (revision2 || !holds(withoutIdentifiers, bytes))) {
+      faults.push_back("bytes " + std::to_string(piece.begin) + "-" + std::to_string(piece.end) + " lost");
+    }
+  }
+  return faults;
+}
+
+}  // namespace lumivane::test
