@@ -394,9 +394,9 @@ std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& recor
   auto& events = record.KeyEvents;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockKeyEvents, events.Name, log);
   const std::size_t textsBefore = log != nullptr ? log->size() : 0;
-  ReadCountedList(in, in.U16(), kKeyEventsTrailingBytes, end, record, kSorBlockKeyEvents, [&](std::int64_t count) {
+  ReadCountedList(in, in.U16(), kKeyEventsTrailingBytes, end, record, kSorBlockKeyEvents, [&, &reader = in, isRevision2 = revision2](std::int64_t count) {
     if (log != nullptr) log->resize(textsBefore);
-    return ReadKeyEventList(in, revision2, count, events);
+    return ReadKeyEventList(reader, isRevision2, count, events);
   });
   events.KeyEventCount = static_cast<std::int16_t>(events.Events.size());
   events.EndToEndLoss = in.I32();
