@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 10> kStandardNames = {"Map",      "GenPar
                                                              "KeyEvents", "LnkParams", "DataPts",   "UserName",
                                                              "NorvalexParams", "Cksum"};
 // Written anew by every save, or by a save of a revision-1 file.
-constexpr std::array<std::string_view, 2> kWritersOwn = {"UserName", "Cksum"};
+constexpr std::array<std::string_view, 3> kWritersOwn = {"UserName", "NorvalexParams", "Cksum"};
 constexpr std::array<std::string_view, 3> kRevision1Rebuilt = {"GenParams", "FxdParams", "KeyEvents"};
 
 template <std::size_t N>
