@@ -140,15 +140,19 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
   }
+  const auto taken = [&](std::int64_t at) {
+    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
+  };
   // Where each of those ends, for telling a name inside it from a block. A block read here whose
-  // fields fill the place its size gives it ends there: a name in its texts is text. Any other ends
-  // at the next of them, or at the identifier of a block the map lists after it that does not stand
-  // where the map's sizes put it, or where the fields of a block read here end by its counts when
-  // its size reaches past that.
+  // fields fill the place its size gives it ends there: a name in its texts is text; so does one
+  // whose size ends where another of them stands: its bytes, whatever its counts say, are its data.
+  // Any other ends at the next of them, or at the identifier of a block the map lists after it that
+  // does not stand where the map's sizes put it, or where the fields of a block read here end by its
+  // counts when its size reaches past that.
   std::vector<SorHeldBlock> standing = held;
   for (std::size_t k = 0; k < count; ++k) {
     SorHeldBlock& block = standing[k];
-    if (block.start < 0) continue;
+    if (block.start < 0 || taken(block.end)) continue;
     const std::size_t parser = SorParserIndex(layout.blocks[k].name);
     if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
     std::int64_t bound = NextStart(held, block.start, length);
@@ -164,9 +168,6 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     }
     block.end = std::min(block.end, bound);
   }
-  const auto taken = [&](std::int64_t at) {
-    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
-  };
   const auto insideStanding = [&](std::int64_t at) {
     return std::any_of(standing.begin(), standing.end(),
                        [&](const SorHeldBlock& block) { return block.start >= 0 && at > block.start && at < block.end; });
