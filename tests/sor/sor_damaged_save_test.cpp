@@ -142,6 +142,30 @@ TEST(SorDamagedSave, ARevision1MapCountThatDisagreesWithItsSizeIsDamage) {
   }
 }
 
+// A revision-1 block carries no identifier, yet a block of the standard says by its fields where
+// it ends: where a map size 4 short or 4 long is the one the sizes after it reach the file's end
+// from that place, the block and every block after it are read whole, with the warning, and a save
+// keeps them.
+TEST(SorDamagedSave, ARevision1MapSizeThatDisagreesWithItsBlocksFieldsIsDamageAndEveryBlockIsRead) {
+  const Bytes v1 = MakeSampleSorV1({.points = 40, .events = 2, .foreignBlock = "OtherMaker"});
+  const auto asSound = ReadImage(v1);
+  const SorMapLayout layout = ReadSorMapLayout(v1);
+  for (const std::string_view block : {"GenParams", "SupParams", "FxdParams", "KeyEvents", "LnkParams", "DataPts"}) {
+    const auto size = static_cast<std::uint32_t>(layout.Listed(block)->size);
+    for (const std::uint32_t mapped : {size - 4, size + 4}) {
+      SCOPED_TRACE(std::string(block) + " " + std::to_string(mapped));
+      const Bytes damaged = lumivane::test::WithMapEntrySize(v1, block, mapped);
+      const auto read = ReadImage(damaged);
+      EXPECT_EQ(InspectSorFile(damaged, *read), SorFileFinding::kDamaged);
+      EXPECT_EQ(ShownBlocksDiffering(*read, *asSound), std::vector<std::string>{});
+      const Bytes saved = Assemble(*read);
+      EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*read, saved, {}), std::vector<std::string>{});
+      // This system's own block joins the save of a file that lacks it.
+      EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *read), std::vector<std::string>{"NorvalexParams"});
+    }
+  }
+}
+
 // A revision-1 file whose samples come first and whose map lists a block twice and runs past the
 // file's end: its trace is read as far as the bytes go, so it opens with the warning, and what the
 // codec writes of it reads back and writes again the same bytes.
