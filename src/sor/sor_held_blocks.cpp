@@ -70,12 +70,20 @@ std::vector<SorHeldBlock> Mapped(Image image, const SorMapLayout& layout) {
 
 /// Revision-1 blocks carry no identifier: each is where the map's sizes place it, the one the file
 /// ends inside of as far as its counts go; a size that runs past the file's end says nothing of
-/// where the next block begins, and a block of the standard's counts do.
+/// where the next block begins, and a block of the standard's counts do. Where the map's sizes do
+/// not add up to the file's length, a block of the standard whose fields end elsewhere than its size
+/// says, at the place from which the sizes after it reach the file's end, has its size wrong: it
+/// ends where its fields do, and the blocks after it follow from there.
 std::vector<SorHeldBlock> Revision1(Image image, const SorMapLayout& layout, const SorMapBlock& map) {
   std::vector<SorHeldBlock> held(layout.blocks.size());
   const auto length = static_cast<std::int64_t>(image.size());
   std::int64_t offset = layout.mapSize;
   auto trial = std::make_unique<SorRecord>();
+  const auto fieldsEnd = [&](std::size_t parser, std::int64_t start) {
+    ClearSorRecord(*trial);
+    trial->Map = map;
+    return kSorBlockParsers[parser].parse(image, start, *trial, nullptr, SorBlockEnd::kByCounts);
+  };
   for (std::size_t k = 0; k < held.size(); ++k) {
     const SorMappedBlock& block = layout.blocks[k];
     if (block.size <= 0) continue;
@@ -84,20 +92,22 @@ std::vector<SorHeldBlock> Revision1(Image image, const SorMapLayout& layout, con
       offset = mappedEnd;
       continue;
     }
+    const std::size_t parser = Revision1Parser(block.name);
     if (mappedEnd <= length) {
-      held[k] = {offset, mappedEnd};
-      offset = mappedEnd;
+      const std::int64_t start = offset;
+      const std::int64_t sizesAfter = layout.end - (block.offset + block.size);
+      const std::int64_t after =
+          parser == kSorBlockParsers.size() || layout.end == length ? mappedEnd : fieldsEnd(parser, start);
+      offset = after > start && after + sizesAfter == length ? after : mappedEnd;
+      held[k] = {start, offset};
       continue;
     }
-    const std::size_t parser = Revision1Parser(block.name);
     if (parser == kSorBlockParsers.size()) {
       held[k] = {offset, length};
       offset = mappedEnd;
       continue;
     }
-    ClearSorRecord(*trial);
-    trial->Map = map;
-    const std::int64_t after = kSorBlockParsers[parser].parse(image, offset, *trial, nullptr, SorBlockEnd::kByCounts);
+    const std::int64_t after = fieldsEnd(parser, offset);
     held[k] = {offset, std::min(after, length)};
     held[k].byCounts = true;
     offset = std::max(after, offset + 1);
@@ -140,15 +150,19 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
   }
+  const auto taken = [&](std::int64_t at) {
+    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
+  };
   // Where each of those ends, for telling a name inside it from a block. A block read here whose
-  // fields fill the place its size gives it ends there: a name in its texts is text. Any other ends
-  // at the next of them, or at the identifier of a block the map lists after it that does not stand
-  // where the map's sizes put it, or where the fields of a block read here end by its counts when
-  // its size reaches past that.
+  // fields fill the place its size gives it ends there: a name in its texts is text; so does one
+  // whose size ends where another of them stands: its bytes, whatever its counts say, are its data.
+  // Any other ends at the next of them, or at the identifier of a block the map lists after it that
+  // does not stand where the map's sizes put it, or where the fields of a block read here end by its
+  // counts when its size reaches past that.
   std::vector<SorHeldBlock> standing = held;
   for (std::size_t k = 0; k < count; ++k) {
     SorHeldBlock& block = standing[k];
-    if (block.start < 0) continue;
+    if (block.start < 0 || taken(block.end)) continue;
     const std::size_t parser = SorParserIndex(layout.blocks[k].name);
     if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
     std::int64_t bound = NextStart(held, block.start, length);
@@ -164,9 +178,6 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     }
     block.end = std::min(block.end, bound);
   }
-  const auto taken = [&](std::int64_t at) {
-    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
-  };
   const auto insideStanding = [&](std::int64_t at) {
     return std::any_of(standing.begin(), standing.end(),
                        [&](const SorHeldBlock& block) { return block.start >= 0 && at > block.start && at < block.end; });

@@ -42,7 +42,9 @@ bool ReadBlocksByMap(SorImage image, SorRecord& target) {
       } else {
         ParseSourceBlock(index, image, block.start, block.end, target);
       }
-      if (block.byCounts || block.start != entry.offset) target.Source.DamagedBlocks |= SorBlockBit(entry.name);
+      if (block.byCounts || block.start != entry.offset || block.end != entry.offset + entry.size) {
+        target.Source.DamagedBlocks |= SorBlockBit(entry.name);
+      }
       placed = true;
       break;
     }

@@ -80,15 +80,18 @@ class SourcePlanner {
   /// is a revision-1 block whose layout revision 2 changes. Nothing: the file's bytes of it, if any,
   /// go back as they are. The blocks that say how the trace was measured are never made up: edits
   /// that touch a field of one the reader could not read (a unit relabelled by the save) make none.
-  std::optional<Rewrite> Rebuilt(const WrittenBlock& block) {
+  /// `heldUnread`: the file holds bytes of the block that the reader could not read.
+  std::optional<Rewrite> Rebuilt(const WrittenBlock& block, bool heldUnread) {
     const std::size_t parser = SorParserIndex(block.name);
     const std::int64_t at = record_.Source.BlockOffsets[parser];
     SorBlockBuffer body;
     block.build(record_, body, {});
     if (at < 0) {
-      // This system's own blocks join every file it saves; the standard's it lacks are not made up.
+      // This system's own blocks join every file it saves; the standard's it lacks are not made up,
+      // and bytes of one the reader could not read stay as they were unless the user filled it.
       const bool measurement = block.name == kSorBlockFxdParams || block.name == kSorBlockDataPts;
-      if (measurement || body.empty() || (IsStandardBlock(block.name) && body == Empty(block))) return std::nullopt;
+      const bool madeUp = IsStandardBlock(block.name) || heldUnread;
+      if (measurement || body.empty() || (madeUp && body == Empty(block))) return std::nullopt;
       return Rewrite{std::move(body), std::nullopt};
     }
     // The reader's view of the source block alone, within the same end: what the record held
@@ -196,7 +199,9 @@ std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& 
   std::vector<RebuiltBlock> rebuilt;
   for (const WrittenBlock& block : kWrittenBlocks) {
     if (block.name == kSorBlockLnkParams) continue;
-    std::optional<Rewrite> rewrite = planner.Rebuilt(block);
+    bool heldUnread = false;
+    for (std::size_t k = 0; k < held.size(); ++k) heldUnread = heldUnread || (held[k].unread && layout.blocks[k].name == block.name);
+    std::optional<Rewrite> rewrite = planner.Rebuilt(block, heldUnread);
     if (!rewrite) continue;
     const std::int64_t at = record.Source.BlockOffsets[SorParserIndex(block.name)];
     std::optional<std::size_t> entry;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "damaged_variants.h"
@@ -160,9 +161,10 @@ TEST_F(DamagedVariantsInterop, BatchEditOfAWarnedVariantKeepsEveryOtherBlock) {
       if (!failures.empty()) continue;  // Batch Edit takes only files whose map and blocks are whole
       ++edited;
       const Bytes saved = TempDir::ReadFile(path);
-      const Bytes genParams("GenParams", "GenParams" + 9);
+      // The edit replaces GenParams, whether its identifier is damaged or not.
+      const std::string_view enParams = "enParams";
       for (const Bytes& body : variant.kept) {
-        if (std::equal(genParams.begin(), genParams.end(), body.begin())) continue;
+        if (body.size() > enParams.size() && std::equal(enParams.begin(), enParams.end(), body.begin() + 1)) continue;
         EXPECT_TRUE(Holds(saved, body));
       }
       ASSERT_NE(Open(path), Outcome::Refused);

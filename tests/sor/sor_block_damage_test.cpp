@@ -30,6 +30,7 @@ using lumivane::test::PatchU16;
 using lumivane::test::PatchU32;
 using lumivane::test::ReadImage;
 using lumivane::test::SameBytes;
+using lumivane::test::ShownBlocksDiffering;
 using lumivane::test::SorImageBuilder;
 using lumivane::test::WithBlockNameDamaged;
 using lumivane::test::WithMapEntryRepeated;
@@ -143,6 +144,36 @@ TEST(SorMapDamage, ABlockNameInsideAnotherBlockIsTextNotDamage) {
   EXPECT_EQ(InspectSorFile(image, *read), SorFileFinding::kSound);
   EXPECT_EQ(read->DataPts.Traces[0].PointCount, 60);
   EXPECT_EQ(read->LnkParams.LandmarkCount, 0);
+}
+
+// A block whose count disagrees with its bytes still holds every byte up to where the next block
+// stands, so a block name among its samples is data: the map that places the blocks after it is
+// cut here, so they are found by their names. A revision-1 file of such samples saves a revision-2
+// copy that reads the same trace again.
+TEST(SorMapDamage, ANameInsideABlockThatEndsWhereTheNextStandsIsItsData) {
+  for (const bool v2 : {true, false}) {
+    SCOPED_TRACE(v2 ? "revision 2" : "revision 1");
+    const lumivane::test::SampleSorSpec spec{.points = 60, .events = 1, .foreignBlock = "OtherMaker"};
+    Bytes image = v2 ? MakeSampleSorV2(spec) : MakeSampleSorV1(spec);
+    const SorMapLayout layout = ReadSorMapLayout(image);
+    const auto fields = static_cast<std::size_t>(layout.Listed("DataPts")->offset) + (v2 ? 8 : 0);
+    PatchU32(image, fields + 6, 59);  // one sample fewer than the block holds
+    const char name[] = "Cksum";
+    std::copy(std::begin(name), std::end(name), image.begin() + static_cast<std::ptrdiff_t>(fields + 12 + 20));
+    const SorMappedBlock* foreign = layout.Listed("OtherMaker");
+    image.resize(static_cast<std::size_t>(foreign->offset + foreign->size / 2));
+
+    const auto read = ReadImage(image);
+    EXPECT_EQ(InspectSorFile(image, *read), SorFileFinding::kDamaged);
+    ASSERT_EQ(read->DataPts.Traces[0].PointCount, 60);
+    EXPECT_EQ(read->DataPts.Traces[0].Samples[10], 'C' | ('k' << 8));
+    const Bytes saved = Assemble(*read);
+    const auto reread = ReadImage(saved);
+    EXPECT_EQ(InspectSorFile(saved, *reread), SorFileFinding::kDamaged);
+    // This system's own block joins the save of a file that lacks it.
+    EXPECT_EQ(ShownBlocksDiffering(*reread, *read), v2 ? std::vector<std::string>{} : std::vector<std::string>{"NorvalexParams"});
+    EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
+  }
 }
 
 /// The image with the first letter of the identifier of block `name` lower-cased where the map places it.

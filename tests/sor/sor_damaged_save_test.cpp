@@ -12,6 +12,7 @@
 #include "sor/sor_file_findings.h"
 #include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
+#include "kept_blocks.h"
 #include "sor_image_builder.h"
 #include "sor_map_edits.h"
 #include "sor_test_util.h"
@@ -52,8 +53,8 @@ void ExpectSavedStable(const Bytes& saved, SorFileFinding finding) {
 }
 
 // A block whose identifier is damaged and whose map size is wrong is not read. Saved as it is, it
-// keeps its bytes and the copy still warns; once the user replaced it (a reanalysis's events, a
-// header typed in), it is written as shown.
+// keeps its bytes and the copy still warns, this system's own job block too; once the user replaced
+// it (a reanalysis's events, a header or a job typed in), it is written as shown.
 TEST(SorDamagedSave, AnUnreadBlockTheUserReplacedIsSavedAsShown) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
   const auto asSound = ReadImage(sound);
@@ -67,6 +68,8 @@ TEST(SorDamagedSave, AnUnreadBlockTheUserReplacedIsSavedAsShown) {
        [](const SorRecord& saved, const SorRecord& shown) { return SameBytes(saved.KeyEvents, shown.KeyEvents); }},
       {"GenParams", [](SorRecord& r, const SorRecord&) { SetSorText(r.GenParams.CableId, "CABLE-9"); },
        [](const SorRecord& saved, const SorRecord&) { return SorTextView(saved.GenParams.CableId) == u"CABLE-9"; }},
+      {"NorvalexParams", [](SorRecord& r, const SorRecord&) { SetSorText(r.NorvalexParams.JobID, "JOB-9"); },
+       [](const SorRecord& saved, const SorRecord&) { return SorTextView(saved.NorvalexParams.JobID) == u"JOB-9"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
@@ -76,6 +79,7 @@ TEST(SorDamagedSave, AnUnreadBlockTheUserReplacedIsSavedAsShown) {
     ASSERT_EQ(InspectSorFile(damaged, *read), SorFileFinding::kDamaged);
 
     const Bytes unchanged = Assemble(*read);
+    EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*read, unchanged, {}), std::vector<std::string>{});
     EXPECT_EQ(Finding(unchanged), SorFileFinding::kDamaged) << "the copied block still warns";
     ExpectSavedStable(unchanged, SorFileFinding::kDamaged);
 
@@ -135,6 +139,30 @@ TEST(SorDamagedSave, ARevision1MapCountThatDisagreesWithItsSizeIsDamage) {
     // This system's own block joins the save of a file that lacks it.
     EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *read), std::vector<std::string>{"NorvalexParams"});
     ExpectSavedStable(saved, SorFileFinding::kSound);
+  }
+}
+
+// A revision-1 block carries no identifier, yet a block of the standard says by its fields where
+// it ends: where a map size 4 short or 4 long is the one the sizes after it reach the file's end
+// from that place, the block and every block after it are read whole, with the warning, and a save
+// keeps them.
+TEST(SorDamagedSave, ARevision1MapSizeThatDisagreesWithItsBlocksFieldsIsDamageAndEveryBlockIsRead) {
+  const Bytes v1 = MakeSampleSorV1({.points = 40, .events = 2, .foreignBlock = "OtherMaker"});
+  const auto asSound = ReadImage(v1);
+  const SorMapLayout layout = ReadSorMapLayout(v1);
+  for (const std::string_view block : {"GenParams", "SupParams", "FxdParams", "KeyEvents", "LnkParams", "DataPts"}) {
+    const auto size = static_cast<std::uint32_t>(layout.Listed(block)->size);
+    for (const std::uint32_t mapped : {size - 4, size + 4}) {
+      SCOPED_TRACE(std::string(block) + " " + std::to_string(mapped));
+      const Bytes damaged = lumivane::test::WithMapEntrySize(v1, block, mapped);
+      const auto read = ReadImage(damaged);
+      EXPECT_EQ(InspectSorFile(damaged, *read), SorFileFinding::kDamaged);
+      EXPECT_EQ(ShownBlocksDiffering(*read, *asSound), std::vector<std::string>{});
+      const Bytes saved = Assemble(*read);
+      EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*read, saved, {}), std::vector<std::string>{});
+      // This system's own block joins the save of a file that lacks it.
+      EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *read), std::vector<std::string>{"NorvalexParams"});
+    }
   }
 }
 

@@ -260,6 +260,26 @@ TEST(ParseKeyEvents, EventsBeyondCapacityAreReadOverAndTheTrailingFieldsKeepThei
   EXPECT_EQ(r->KeyEvents.OrlMarker2, 666);
 }
 
+// Times of flight count from the user's zero: a launch or an end-to-end marker at the front panel,
+// before the zero, is stored negative by instruments and by this system's own reanalysis, so these
+// fields keep their sign where counts and sizes do not; a save writes them back unchanged.
+TEST(ParseKeyEvents, TimesOfFlightBeforeTheUserZeroKeepTheirSign) {
+  const Bytes image = MakeSorV2WithBlock([](SorImageBuilder& b) {
+    b.Block("KeyEvents").I16(1);
+    b.I16(1).I32(-3670).I16(0).I16(0).I32(0).Fixed("1F9999", 6).Fixed("LS", 2);
+    for (int m = 0; m < 5; ++m) b.I32(-4000 + m * 100);
+    b.Text("");
+    b.I32(500).I32(-7422).I32(177719).U16(37780).I32(-7422).I32(177719);
+  });
+  const auto r = ReadImage(image);
+  EXPECT_EQ(r->KeyEvents.Events[0].TimeOfFlight, -3670);
+  EXPECT_EQ(r->KeyEvents.Events[0].MarkerLocations[0], -4000);
+  EXPECT_EQ(r->KeyEvents.EndToEndMarker1, -7422);
+  EXPECT_EQ(r->KeyEvents.OrlMarker1, -7422);
+  const Bytes saved = lumivane::test::Assemble(*r);
+  EXPECT_TRUE(SameBytes(ReadImage(saved)->KeyEvents, r->KeyEvents));
+}
+
 TEST(ParseDataPts, LongAndSurplusTracesAreCutAndTheNextTraceStartsAfterTheLongOne) {
   const auto r = ReadImage(MakeSorV2WithBlock([](SorImageBuilder& b) {
     b.Block("DataPts").I32(90003).I16(7).I32(90000).I16(1000);

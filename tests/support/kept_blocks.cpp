@@ -16,16 +16,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::array<std::string_view, 3> kWritersOwn = {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum};
-// Their layouts differ between the revisions; the others are the same in both.
-constexpr std::array<std::string_view, 3> kRewrittenFromRevision1 = {kSorBlockGenParams, kSorBlockFxdParams,
-                                                                       kSorBlockKeyEvents};
-
-template <std::size_t N>
-bool In(const std::array<std::string_view, N>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 Bytes BodyOf(const Bytes& image, const SorMappedBlock& block) {
   const auto end = std::min<std::int64_t>(block.offset + block.size, static_cast<std::int64_t>(image.size()));
   return Bytes(image.begin() + block.offset, image.begin() + end);
@@ -119,17 +109,37 @@ class BlockPlaces {
   std::vector<ReadExtent> readAt_;
 };
 
-/// The image with every identifier of a standard block name taken out, wherever it stands.
-Bytes WithoutIdentifiers(Bytes image) {
-  for (const std::string_view name : kSorBlockNames) {
-    std::string identifier(name);
-    identifier.push_back('\0');
-    auto it = image.begin();
-    while ((it = std::search(it, image.end(), identifier.begin(), identifier.end())) != image.end()) {
-      it = image.erase(it, it + static_cast<std::ptrdiff_t>(identifier.size()));
+/// Whether `image` holds `piece`, an identifier of a standard block name standing anywhere between
+/// its bytes: a save gives a revision-1 block the identifier revision 2 gives it, and a piece of a
+/// file whose map does not part its blocks may run on from one block into the next.
+bool HoldsAcrossIdentifiers(const Bytes& image, const Bytes& piece) {
+  if (piece.empty()) return true;
+  const auto identifierAt = [&](std::size_t at) -> std::size_t {
+    for (const std::string_view name : kSorBlockNames) {
+      if (at + name.size() < image.size() && std::equal(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(at)) &&
+          image[at + name.size()] == 0) {
+        return name.size() + 1;
+      }
     }
+    return 0;
+  };
+  for (std::size_t start = 0; start < image.size(); ++start) {
+    if (image[start] != piece.front()) continue;
+    std::size_t at = start;
+    std::size_t matched = 0;
+    while (matched < piece.size() && at < image.size()) {
+      if (image[at] == piece[matched]) {
+        ++at;
+        ++matched;
+      } else if (const std::size_t skip = identifierAt(at); skip > 0) {
+        at += skip;
+      } else {
+        break;
+      }
+    }
+    if (matched == piece.size()) return true;
   }
-  return image;
+  return false;
 }
 
 }  // namespace
@@ -147,7 +157,7 @@ std::vector<std::string> BlocksNotKept(const Bytes& source, const Bytes& written
   const bool revision2 = IsSorV2(source);
   std::size_t next = 0;  // the source's blocks come back in their order
   for (const SorMappedBlock& block : before.blocks) {
-    if (In(kWritersOwn, block.name) || block.size == 0) continue;
+    if (Among(kWritersOwn, block.name) || block.size == 0) continue;
     const auto it = std::find_if(after.blocks.begin() + static_cast<std::ptrdiff_t>(next), after.blocks.end(),
                                  [&](const SorMappedBlock& b) { return b.name == block.name; });
     if (it == after.blocks.end()) {
@@ -155,10 +165,10 @@ std::vector<std::string> BlocksNotKept(const Bytes& source, const Bytes& written
       continue;
     }
     next = static_cast<std::size_t>(it - after.blocks.begin()) + 1;
-    if (!revision2 && In(kRewrittenFromRevision1, block.name)) continue;
+    if (!revision2 && Among(kRewrittenFromRevision1, block.name)) continue;
     Bytes expected = BodyOf(source, block);
     // A revision-1 block of a standard name gains the identifier revision 2 gives every block.
-    if (!revision2 && std::find(kSorBlockNames.begin(), kSorBlockNames.end(), block.name) != kSorBlockNames.end()) {
+    if (!revision2 && Among(kSorBlockNames, block.name)) {
       expected.insert(expected.begin(), block.name.size() + 1, 0);
       std::copy(block.name.begin(), block.name.end(), expected.begin());
     }
@@ -176,7 +186,7 @@ std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& 
   std::vector<Extent> wanted, rebuilt;
   const bool revision2 = IsSorV2(source);
   for (const SorMappedBlock& block : layout.blocks) {
-    const bool rebuilds = In(kWritersOwn, block.name) || (!revision2 && In(kRewrittenFromRevision1, block.name)) ||
+    const bool rebuilds = Among(kWritersOwn, block.name) || (!revision2 && Among(kRewrittenFromRevision1, block.name)) ||
                           std::find(replaced.begin(), replaced.end(), block.name) != replaced.end();
     const std::vector<Extent> of = places.Of(block.name, rebuilds);
     std::vector<Extent>& into = rebuilds ? rebuilt : wanted;
@@ -188,10 +198,6 @@ std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& 
   // What the file holds of a block it ends inside is not a block body, whatever a save makes of it.
   const auto length = static_cast<std::int64_t>(source.size());
   const bool cut = layout.end > length;
-  // A revision-1 block of a standard name is written under the identifier revision 2 gives it; where
-  // the map does not part a file's blocks, one piece may run on into the next block, so a piece of a
-  // revision-1 file is also looked for in the written file without identifiers.
-  const Bytes withoutIdentifiers = revision2 ? Bytes{} : WithoutIdentifiers(written);
   const auto holds = [](const Bytes& image, const Bytes& bytes) {
     return std::search(image.begin(), image.end(), std::boyer_moore_horspool_searcher(bytes.begin(), bytes.end())) !=
            image.end();
@@ -200,7 +206,7 @@ std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& 
   for (const Extent& piece : places.Pieces()) {
     if (!anyHolds(wanted, piece) || anyHolds(rebuilt, piece) || (cut && piece.end == length)) continue;
     const Bytes bytes(source.begin() + piece.begin, source.begin() + piece.end);
-    if (!holds(written, bytes) && (revision2 || !holds(withoutIdentifiers, bytes))) {
+    if (!holds(written, bytes) && (revision2 || !HoldsAcrossIdentifiers(written, bytes))) {
       faults.push_back("bytes " + std::to_string(piece.begin) + "-" + std::to_string(piece.end) + " lost");
     }
   }

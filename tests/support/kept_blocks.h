@@ -1,13 +1,29 @@
 #pragma once
 // What a written file must keep of the file it was read from.
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sor/sor_format.h"
 #include "sor/sor_record.h"
 
 namespace lumivane::test {
+
+/// The blocks every save writes anew: this system's own and the checksum.
+inline constexpr std::array<std::string_view, 3> kWritersOwn = {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum};
+/// The blocks whose layouts differ between the revisions: a save of a revision-1 file writes them in
+/// revision 2; the others are the same in both.
+inline constexpr std::array<std::string_view, 3> kRewrittenFromRevision1 = {kSorBlockGenParams, kSorBlockFxdParams,
+                                                                              kSorBlockKeyEvents};
+
+/// Whether `name` is one of `names`.
+inline bool Among(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 /// Every way `written` fails to keep `source`, empty when it keeps it: every block of the source
 /// but the Map, the checksum and this system's own blocks comes back in map order, byte for byte

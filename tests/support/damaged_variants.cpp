@@ -1,28 +1,15 @@
 #include "damaged_variants.h"
 
 #include <algorithm>
-#include <array>
-#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
+
+#include "kept_blocks.h"
 
 namespace lumivane::test {
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::array<std::string_view, 10> kStandardNames = {"Map",      "GenParams", "SupParams", "FxdParams",
-                                                             "KeyEvents", "LnkParams", "DataPts",   "UserName",
-                                                             "NorvalexParams", "Cksum"};
-// Written anew by every save, or by a save of a revision-1 file.
-constexpr std::array<std::string_view, 3> kWritersOwn = {"UserName", "NorvalexParams", "Cksum"};
-constexpr std::array<std::string_view, 3> kRevision1Rebuilt = {"GenParams", "FxdParams", "KeyEvents"};
-
-template <std::size_t N>
-bool In(const std::array<std::string_view, N>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 std::uint32_t Get(const Bytes& b, std::size_t at, int width) {
   std::uint32_t value = 0;
@@ -49,21 +36,27 @@ struct Structure {
 
   std::size_t IdLength(const Entry& entry) const { return revision2 ? entry.name.size() + 1 : 0; }
 
-  static Structure Of(const Bytes& image) {
+  /// Nothing for a file whose map's entries or blocks run past its end.
+  static std::optional<Structure> Of(const Bytes& image) {
     Structure s;
     s.revision2 = image.size() >= 4 && std::equal(image.begin(), image.begin() + 4, "Map");
     std::size_t p = s.revision2 ? 4 : 0;
+    if (p + 8 > image.size()) return std::nullopt;
     s.mapRevision = static_cast<std::uint16_t>(Get(image, p, 2));
-    const std::uint32_t mapSize = Get(image, p + 2, 4);
+    const std::size_t mapSize = Get(image, p + 2, 4);
+    if (mapSize > image.size()) return std::nullopt;
     p += 8;
     std::size_t offset = mapSize;
     while (p < mapSize) {
-      const auto zero = std::find(image.begin() + static_cast<std::ptrdiff_t>(p), image.end(), 0);
+      const auto end = image.begin() + static_cast<std::ptrdiff_t>(mapSize);
+      const auto zero = std::find(image.begin() + static_cast<std::ptrdiff_t>(p), end, 0);
+      if (end - zero < 7) return std::nullopt;
       Entry entry{std::string(image.begin() + static_cast<std::ptrdiff_t>(p), zero), 0, 0, {}};
       p = static_cast<std::size_t>(zero - image.begin()) + 1;
       entry.revision = static_cast<std::uint16_t>(Get(image, p, 2));
       entry.size = Get(image, p + 2, 4);
       p += 6;
+      if (entry.size > image.size() - offset) return std::nullopt;
       entry.body.assign(image.begin() + static_cast<std::ptrdiff_t>(offset),
                         image.begin() + static_cast<std::ptrdiff_t>(offset + entry.size));
       offset += entry.size;
@@ -111,11 +104,11 @@ struct Structure {
   /// The body a save keeps of entry k, as a revision-2 file holds it.
   std::optional<Bytes> KeptBody(std::size_t k) const {
     const Entry& entry = entries[k];
-    if (entry.size == 0 || In(kWritersOwn, entry.name) || (!revision2 && In(kRevision1Rebuilt, entry.name))) {
+    if (entry.size == 0 || Among(kWritersOwn, entry.name) || (!revision2 && Among(kRewrittenFromRevision1, entry.name))) {
       return std::nullopt;
     }
     Bytes body = entry.body;
-    if (!revision2 && In(kStandardNames, entry.name)) {
+    if (!revision2 && Among(kSorBlockNames, entry.name)) {
       body.insert(body.begin(), entry.name.size() + 1, 0);
       std::copy(entry.name.begin(), entry.name.end(), body.begin());
     }
@@ -184,7 +177,7 @@ std::vector<Field> FieldsOf(const Structure& s, std::size_t k) {
 
 class Generator {
  public:
-  explicit Generator(const Bytes& sound) : sound_(sound), s_(Structure::Of(sound)) {}
+  Generator(const Bytes& sound, Structure structure) : sound_(sound), s_(std::move(structure)) {}
 
   std::vector<DamagedVariant> All() {
     const std::vector<bool> all(s_.entries.size(), true);
@@ -198,8 +191,8 @@ class Generator {
     for (std::size_t k = 0; k < s_.entries.size(); ++k) {
       const std::string& name = s_.entries[k].name;
       const bool placesTrace = PlacesTrace(k);
-      const bool writersOwn = In(kWritersOwn, name);
-      const bool rebuilt = writersOwn || (!s_.revision2 && In(kRevision1Rebuilt, name));
+      const bool writersOwn = Among(kWritersOwn, name);
+      const bool rebuilt = writersOwn || (!s_.revision2 && Among(kRewrittenFromRevision1, name));
       for (const Field& field : FieldsOf(s_, k)) {
         const std::uint32_t largest = field.width == 2 ? 0xFFFF : ones32;
         std::vector<std::int64_t> values{largest};
@@ -242,6 +235,12 @@ class Generator {
       for (std::size_t j = 0; j < k; ++j) before[j] = true;
       Add(name + " cut", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(offset + s_.entries[k].size / 2)),
           s_.Kept(before), !Before(k, "DataPts") && !placesTrace, writersOwn);
+      if (s_.revision2) {
+        // The save keeps the block as the file holds it, whether its fields tell it where it is or not.
+        Structure renamed = s_;
+        renamed.entries[k].body.front() = '#';
+        Add(name + " identifier damaged", renamed.Image(), renamed.Kept(all), !placesTrace, writersOwn);
+      }
     }
     return std::move(variants_);
   }
@@ -268,6 +267,10 @@ class Generator {
 
 }  // namespace
 
-std::vector<DamagedVariant> DamagedVariants(const std::vector<std::uint8_t>& sound) { return Generator(sound).All(); }
+std::vector<DamagedVariant> DamagedVariants(const Bytes& sound) {
+  std::optional<Structure> structure = Structure::Of(sound);
+  if (!structure) return {};
+  return Generator(sound, std::move(*structure)).All();
+}
 
 }  // namespace lumivane::test
