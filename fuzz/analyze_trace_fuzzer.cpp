@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
   const int count = AnalyzeTrace(points, events, params);
-  Check(count >= 1 && count <= 251);
+  Check(count >= 1 && count <= kMaxAnalysisEvents);
   Check(events[0].type == kEventLaunch && events[0].position == 0.0f);
   int endFlags = 0;
   const int n = static_cast<int>(points.size());

@@ -66,6 +66,9 @@ struct AnalysisEvent {
 
 inline constexpr int kMaxReflectiveCandidates = 50;
 inline constexpr int kMaxSlopeChangeCandidates = 200;
+// Every candidate of both kinds and one made-up end: the most events an analysis returns, whatever
+// room the caller gives it.
+inline constexpr int kMaxAnalysisEvents = kMaxReflectiveCandidates + kMaxSlopeChangeCandidates + 1;
 inline constexpr int kNoiseWindowLength = 500;
 
 /// A rise followed by a fall found in the trace (or the list's sentinel).

@@ -155,8 +155,9 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
     i = next;
   }
   out.insert(out.end(), events.begin() + i, events.begin() + count);
-  // A list the added steps would overflow keeps what it had rather than lose its end.
-  if (out.size() > events.size()) return count;
+  // A list the added steps would take past what an analysis returns keeps what it had rather than
+  // lose its end.
+  if (out.size() > std::min(events.size(), static_cast<std::size_t>(kMaxAnalysisEvents))) return count;
   std::copy(out.begin(), out.end(), events.begin());
   return static_cast<int>(out.size());
 }
