@@ -28,7 +28,7 @@ bool FiniteOrMissing(float v) { return std::isfinite(v) && (std::fabs(v) < 1e6f 
 // What every analysis result must satisfy, whatever the trace.
 void ExpectSaneResult(const std::vector<AnalysisEvent>& events, int count, const char* name) {
   ASSERT_GE(count, 1) << name;
-  ASSERT_LE(count, 251) << name;
+  ASSERT_LE(count, kMaxAnalysisEvents) << name;
   EXPECT_EQ(events[0].type, kEventLaunch) << name;
   EXPECT_EQ(events[0].position, 0.0f) << name;
   int ends = 0;

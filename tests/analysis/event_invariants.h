@@ -8,11 +8,11 @@
 
 #include "analysis/analysis_types.h"
 
-/// At most 251 events, the launch first at distance 0, positions in order, at most one end flag,
+/// At most kMaxAnalysisEvents events, the launch first at distance 0, positions in order, at most one end flag,
 /// every value finite or the missing value, every index inside the trace of `pointCount` samples.
 inline void ExpectWellFormedEvents(std::span<const AnalysisEvent> events, int count, int pointCount) {
   ASSERT_GE(count, 1);
-  ASSERT_LE(count, 251);
+  ASSERT_LE(count, kMaxAnalysisEvents);
   EXPECT_EQ(events[0].type, kEventLaunch);
   EXPECT_EQ(events[0].position, 0.0f);
   int endFlags = 0;
