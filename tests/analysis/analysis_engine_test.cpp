@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "event_invariants.h"
 #include "synthetic_trace.h"
 
 namespace {
@@ -21,28 +22,6 @@ SyntheticTraceSpec Link(int n = 20000) {
   spec.fibreEndKm = n * 0.001 * 0.8;
   spec.noiseSigmaDb = 0.3;
   return spec;
-}
-
-bool FiniteOrMissing(float v) { return std::isfinite(v) && (std::fabs(v) < 1e6f || v == kNoValue); }
-
-// What every analysis result must satisfy, whatever the trace.
-void ExpectSaneResult(const std::vector<AnalysisEvent>& events, int count, const char* name) {
-  ASSERT_GE(count, 1) << name;
-  ASSERT_LE(count, kMaxAnalysisEvents) << name;
-  EXPECT_EQ(events[0].type, kEventLaunch) << name;
-  EXPECT_EQ(events[0].position, 0.0f) << name;
-  int ends = 0;
-  for (int i = 0; i < count; ++i) {
-    const AnalysisEvent& e = events[i];
-    if (i > 0) {
-      EXPECT_GE(e.position, events[i - 1].position) << name << " event " << i;
-    }
-    for (float v : {e.position, e.level, e.reflectance, e.loss, e.attenuation, e.cumulativeLoss}) {
-      EXPECT_TRUE(FiniteOrMissing(v)) << name << " event " << i << " value " << v;
-    }
-    ends += e.endFlag == kEndFlag;
-  }
-  EXPECT_LE(ends, 1) << name;
 }
 
 int Analyze(std::vector<TracePoint>& points, std::vector<AnalysisEvent>& events, AnalysisParams& params) {
@@ -88,7 +67,8 @@ TEST(AnalyzeTraceTest, RunsEndToEndOnTracesOfEveryUsualLength) {
     AnalysisParams params = MakeSyntheticParams(Link(n));
     std::vector<AnalysisEvent> events;
     const int count = Analyze(points, events, params);
-    ExpectSaneResult(events, count, std::to_string(n).c_str());
+    SCOPED_TRACE(n);
+    ExpectWellFormedEvents(events, count, n);
   }
 }
 
@@ -112,7 +92,9 @@ TEST(AnalyzeTraceTest, DamagedSettingsDoNotBreakTheAnalysis) {
     params.wavelength = c.wavelength;
     params.range = c.range;
     std::vector<AnalysisEvent> events;
-    ExpectSaneResult(events, Analyze(points, events, params), c.name);
+    const int count = Analyze(points, events, params);
+    SCOPED_TRACE(c.name);
+    ExpectWellFormedEvents(events, count, static_cast<int>(points.size()));
   }
 }
 
@@ -135,7 +117,9 @@ TEST(AnalyzeTraceTest, FlatAndSpikyTracesDoNotBreakTheAnalysis) {
     }
     AnalysisParams params = MakeSyntheticParams(Link());
     std::vector<AnalysisEvent> events;
-    ExpectSaneResult(events, Analyze(points, events, params), c.name);
+    const int count = Analyze(points, events, params);
+    SCOPED_TRACE(c.name);
+    ExpectWellFormedEvents(events, count, static_cast<int>(points.size()));
   }
 }
 
@@ -194,7 +178,7 @@ TEST(AnalyzeTraceTest, WithoutEndEventTheResultFieldsKeepTheirValues) {
   params.endPositionResult = 888;
   std::vector<AnalysisEvent> events;
   const int count = Analyze(points, events, params);
-  ExpectSaneResult(events, count, "plain fibre");
+  ExpectWellFormedEvents(events, count, static_cast<int>(points.size()));
   for (int i = 0; i < count; ++i) EXPECT_NE(events[i].endFlag, kEndFlag);
   EXPECT_EQ(params.endLossResult, 777);
   EXPECT_EQ(params.endPositionResult, 888);
@@ -230,7 +214,8 @@ TEST(AnalyzeTraceTest, CutAfterEndEndsTheListAtTheEndEvent) {
     run->params = MakeSyntheticParams(spec);
     run->params.cutAfterEnd = flag;
     run->count = Analyze(points, run->events, run->params);
-    ExpectSaneResult(run->events, run->count, flag ? "cut" : "kept");
+    SCOPED_TRACE(flag ? "cut" : "kept");
+    ExpectWellFormedEvents(run->events, run->count, static_cast<int>(points.size()));
     for (int i = 0; i < run->count && run->end < 0; ++i) {
       if (run->events[i].endFlag == kEndFlag) run->end = i;
     }

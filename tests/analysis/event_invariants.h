@@ -9,7 +9,8 @@
 #include "analysis/analysis_types.h"
 
 /// At most kMaxAnalysisEvents events, the launch first at distance 0, positions in order, at most one end flag,
-/// every value finite or the missing value, every index inside the trace of `pointCount` samples.
+/// every value finite and of a size a trace can give (or the missing value), every index inside the trace of
+/// `pointCount` samples.
 inline void ExpectWellFormedEvents(std::span<const AnalysisEvent> events, int count, int pointCount) {
   ASSERT_GE(count, 1);
   ASSERT_LE(count, kMaxAnalysisEvents);
@@ -24,7 +25,7 @@ inline void ExpectWellFormedEvents(std::span<const AnalysisEvent> events, int co
       EXPECT_GE(e.position, events[static_cast<std::size_t>(i - 1)].position);
     }
     for (float v : {e.position, e.level, e.reflectance, e.loss, e.attenuation, e.cumulativeLoss}) {
-      EXPECT_TRUE(std::isfinite(v) || v == kNoValue) << v;
+      EXPECT_TRUE(v == kNoValue || (std::isfinite(v) && std::fabs(v) < 1e6f)) << v;
     }
     for (int m : e.markers) {
       EXPECT_GE(m, 0);
