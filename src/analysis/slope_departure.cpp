@@ -61,16 +61,18 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
   sums_.assign(static_cast<std::size_t>(sumsLast - sumsFirst_) + 1, 0.0);
   double sum = 0.0;
   for (int i = sumsFirst_; i < sumsLast; ++i) {
-    sum += Slope(i);
+    sum += slopes[static_cast<std::size_t>(i)].slope;
     sums_[static_cast<std::size_t>(i - sumsFirst_) + 1] = sum;
   }
   // A short last block joins the one before it.
   const int count = std::max(1, (to - from) / kBlockSamples);
   const auto gapSamples = static_cast<std::size_t>(std::max(to - from, 0));
-  stretch_.reserve(gapSamples);
-  departs_.reserve(gapSamples);
+  // The stretch slopes of a block whose slopes are steady are never read.
+  stretch_.assign(gapSamples, 0.0);
+  departs_.assign(gapSamples, 0);
   blocks_.reserve(static_cast<std::size_t>(count));
   std::vector<double> work;
+  work.reserve(static_cast<std::size_t>(kBlockSamples * 2 / kNoiseStride));
   const auto slopeAt = [this](int k) { return Slope(k); };
   const auto stretchAt = [this](int k) { return stretch_[static_cast<std::size_t>(k - from_)]; };
   const auto departsFromNoise = [tolerance](double sigma) { return kDepartureNoiseSigmas * ValueNoise(sigma) > tolerance; };
@@ -82,7 +84,7 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
     DifferencesOf(slopeAt, first, last, kSmoothingReach, work);
     if (RobustSigmaAbove(work, departsFromNoise)) {
       block.stretched = true;
-      for (int k = first; k < last; ++k) stretch_.push_back(StretchSlopeFromSums(k));
+      FillStretchSlopes(first, last);
       DifferencesOf(stretchAt, first, last, 2 * halfStretch_ + 1, work);
       const double stretchNoise = ValueNoise(RobustSigmaInPlace(work));
       block.allowance = std::max(tolerance, kDepartureNoiseSigmas * stretchNoise);
@@ -93,14 +95,28 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
       work.clear();
       for (int k = first; k < last; k += kNoiseStride) work.push_back(stretchAt(k));
       block.noiseDecides = std::fabs(Median(work) - backscatterSlope) <= medianAllowance;
-    } else {
-      stretch_.resize(stretch_.size() + static_cast<std::size_t>(last - first));  // never read
     }
     blocks_.push_back(block);
     // The scan judges every sample of the gap in turn, most of them once: judged here, where their
     // block is at hand, each costs the scan a lookup.
-    for (int k = first; k < last; ++k) departs_.push_back(DepartsIn(block, k) ? 1 : 0);
+    for (int k = first; k < last; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
   }
+}
+
+void SlopeDeparture::FillStretchSlopes(int first, int last) {
+  // Inside [inner, outer) the whole stretch lies within the sums, so none of it is cut.
+  const int sumsLast = sumsFirst_ + static_cast<int>(sums_.size()) - 1;
+  const int inner = std::clamp(sumsFirst_ + halfStretch_, first, last);
+  const int outer = std::clamp(sumsLast - halfStretch_, inner, last);
+  const int width = 2 * halfStretch_ + 1;
+  for (int k = first; k < inner; ++k) stretch_[static_cast<std::size_t>(k - from_)] = StretchSlopeFromSums(k);
+  for (int k = inner; k < outer; ++k) {
+    stretch_[static_cast<std::size_t>(k - from_)] =
+        (sums_[static_cast<std::size_t>(k + halfStretch_ + 1 - sumsFirst_)] -
+         sums_[static_cast<std::size_t>(k - halfStretch_ - sumsFirst_)]) /
+        width;
+  }
+  for (int k = outer; k < last; ++k) stretch_[static_cast<std::size_t>(k - from_)] = StretchSlopeFromSums(k);
 }
 
 double SlopeDeparture::Slope(int i) const {

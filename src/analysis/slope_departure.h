@@ -47,6 +47,8 @@ class SlopeDeparture {
   };
 
   const Block& BlockOf(int i) const;
+  // The stretch slopes of the samples [first, last) of the gap, into stretch_.
+  void FillStretchSlopes(int first, int last);
   bool DepartsAt(int i) const;
   bool DepartsIn(const Block& block, int i) const;
   bool NoiseDecides(const Block& block, int i) const;
