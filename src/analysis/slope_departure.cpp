@@ -99,7 +99,7 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
     blocks_.push_back(block);
     // The scan judges every sample of the gap in turn, most of them once: judged here, where their
     // block is at hand, each costs the scan a lookup.
-    for (int k = first; k < last; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
+    JudgeBlock(block, first, last);
   }
 }
 
@@ -138,23 +138,44 @@ const SlopeDeparture::Block& SlopeDeparture::BlockOf(int i) const {
 }
 
 bool SlopeDeparture::NoiseDecides(const Block& block, int i) const {
-  if (!block.noiseDecides) return false;
-  // LevelAt's clamp, spelled out for the samples inside the trace: every sample of a gap asks.
-  const double level = i >= 0 && i < static_cast<int>(points_.size()) ? points_[static_cast<std::size_t>(i)].level
-                                                                        : LevelAt(points_, i);
-  return level - reference_ > kNoiseDominatedAbove;
+  return block.noiseDecides && NoiseDecidesAt(block, LevelAt(points_, i));
+}
+
+bool SlopeDeparture::NoiseDecidesAt(const Block& block, double level) const {
+  return block.noiseDecides && level - reference_ > kNoiseDominatedAbove;
+}
+
+bool SlopeDeparture::SlopeDeparts(double slope) const { return std::fabs(slope - backscatter_) > tolerance_; }
+
+bool SlopeDeparture::StretchDeparts(const Block& block, double stretchSlope) const {
+  return std::fabs(stretchSlope - backscatter_) > block.allowance;
 }
 
 bool SlopeDeparture::DepartsIn(const Block& block, int i) const {
-  if (!NoiseDecides(block, i)) return std::fabs(Slope(i) - backscatter_) > tolerance_;
-  return std::fabs(StretchSlopeIn(block, i) - backscatter_) > block.allowance;
+  return NoiseDecides(block, i) ? StretchDeparts(block, StretchSlopeIn(block, i)) : SlopeDeparts(Slope(i));
+}
+
+void SlopeDeparture::JudgeBlock(const Block& block, int first, int last) {
+  // Samples with a level and a slope of their own are read without LevelAt's and Slope's clamps.
+  const int own = static_cast<int>(std::min(points_.size(), slopes_.size()));
+  const int inner = std::clamp(0, first, last);
+  const int outer = std::clamp(own, inner, last);
+  for (int k = first; k < inner; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
+  for (int k = inner; k < outer; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    const bool departs = NoiseDecidesAt(block, points_[at].level)
+                             ? StretchDeparts(block, stretch_[static_cast<std::size_t>(k - from_)])
+                             : SlopeDeparts(slopes_[at].slope);
+    departs_[static_cast<std::size_t>(k - from_)] = departs ? 1 : 0;
+  }
+  for (int k = outer; k < last; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
 }
 
 bool SlopeDeparture::DepartsAt(int i) const { return DepartsIn(BlockOf(i), i); }
 
 bool SlopeDeparture::Continues(int start, int i) const {
   const Block& block = BlockOf(i);
-  if (!NoiseDecides(block, i)) return std::fabs(Slope(i) - backscatter_) > tolerance_;
+  if (!NoiseDecides(block, i)) return SlopeDeparts(Slope(i));
   const double departure = StretchSlopeIn(block, i) - backscatter_;
   const bool sameSide = (departure > 0.0) == (StretchSlope(start) - backscatter_ > 0.0);
   return sameSide && std::fabs(departure) > std::max(tolerance_, block.allowance / 2.0);

@@ -52,6 +52,11 @@ class SlopeDeparture {
   bool DepartsAt(int i) const;
   bool DepartsIn(const Block& block, int i) const;
   bool NoiseDecides(const Block& block, int i) const;
+  bool NoiseDecidesAt(const Block& block, double level) const;
+  bool SlopeDeparts(double slope) const;
+  bool StretchDeparts(const Block& block, double stretchSlope) const;
+  // Departs of the samples [first, last) of the gap, into departs_.
+  void JudgeBlock(const Block& block, int first, int last);
   double Slope(int i) const;
   double StretchSlope(int i) const;
   double StretchSlopeIn(const Block& block, int i) const;
