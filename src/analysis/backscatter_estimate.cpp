@@ -46,12 +46,12 @@ int InterceptBin(double scaled, int offset) {
 }
 
 template <bool kSinglePrecision>
-int VoteBin(const TracePoint& p, double slope, int offset) {
+int VoteBin(float distance, float level, double slope, int offset) {
   if constexpr (kSinglePrecision) {
-    const float b = p.level - static_cast<float>(slope) * p.distance;
+    const float b = level - static_cast<float>(slope) * distance;
     return InterceptBin(10.0f * b, offset);
   } else {
-    return InterceptBin(10.0 * (p.level - slope * p.distance), offset);
+    return InterceptBin(10.0 * (level - slope * distance), offset);
   }
 }
 
@@ -59,17 +59,21 @@ int VoteBin(const TracePoint& p, double slope, int offset) {
 // The bins of a block of voters are found first, in a loop free of stores to the counters; where the
 // processor has 256-bit vectors that loop takes them, with the same exact operations. The precision is
 // an argument, not a template parameter, since clang cannot clone a function template per processor.
-__attribute__((target_clones("avx2", "default"))) void CastVotes(std::span<const TracePoint> voters, double slope,
+// The voters' distances and levels lie in arrays of their own, so a vector loads either at once.
+__attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVoteBuffers& voters, double slope,
                                                                  int offset, bool singlePrecision,
                                                                  std::vector<std::int32_t>& lanes) {
   constexpr std::size_t kBlock = 256;
   std::array<std::int32_t, kBlock> bins;
-  for (std::size_t start = 0; start < voters.size(); start += kBlock) {
-    const std::size_t count = std::min(kBlock, voters.size() - start);
+  const std::size_t total = voters.voterLevels.size();
+  for (std::size_t start = 0; start < total; start += kBlock) {
+    const std::size_t count = std::min(kBlock, total - start);
+    const float* d = voters.voterDistances.data() + start;
+    const float* v = voters.voterLevels.data() + start;
     if (singlePrecision) {
-      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<true>(voters[start + i], slope, offset);
+      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<true>(d[i], v[i], slope, offset);
     } else {
-      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<false>(voters[start + i], slope, offset);
+      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<false>(d[i], v[i], slope, offset);
     }
     std::size_t i = 0;
     for (; i + kVoteLanes <= count; i += kVoteLanes) {
@@ -100,9 +104,13 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   const int stride = Stride(end);
   const int span = end - first;
   const int quarters[5] = {first, first + span / 4, first + span / 2, first + 3 * span / 4, end};
-  votes.voters.clear();
+  votes.voterDistances.clear();
+  votes.voterLevels.clear();
   for (int q = 0; q < 4; ++q) {
-    for (int i = quarters[q]; i < quarters[q + 1]; i += stride) votes.voters.push_back(points[static_cast<std::size_t>(i)]);
+    for (int i = quarters[q]; i < quarters[q + 1]; i += stride) {
+      votes.voterDistances.push_back(points[static_cast<std::size_t>(i)].distance);
+      votes.voterLevels.push_back(points[static_cast<std::size_t>(i)].level);
+    }
   }
 
   // The histogram is counted one slope bin (row) at a time and never held whole: the counters being
@@ -119,7 +127,7 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
     while (next < grid.slopes.size() && grid.slopes[next].bin == row) ++next;
     if (row <= 0 || row >= grid.binLimit) continue;
     for (std::size_t j = k; j < next; ++j) {
-      CastVotes(votes.voters, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows);
+      CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows);
     }
     for (std::size_t l = 0; l < kVoteLanes; ++l) votes.laneRows[l * kInterceptBins] = 0;
     for (int b = 1; b < kInterceptBins; ++b) {
