@@ -118,25 +118,26 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   // ascend, so the slopes sharing a bin are neighbours and each row is complete before the next one
   // starts; the best cell is the first with the most votes in row-major order, as in a scan of the
   // whole table.
-  // The counters are read back once per row and cleared as they are read, ready for the next row.
-  votes.laneRows.assign(static_cast<std::size_t>(kVoteLanes) * kInterceptBins, 0);
+  votes.laneRows.resize(static_cast<std::size_t>(kVoteLanes) * kInterceptBins);
+  std::array<std::int32_t, kInterceptBins> rowVotes;
   int bestSlopeBin = 0, bestInterceptBin = 0;
   std::int32_t bestVotes = 0;
   for (std::size_t k = 0, next = 0; k < grid.slopes.size(); k = next) {
     const int row = grid.slopes[k].bin;
     while (next < grid.slopes.size() && grid.slopes[next].bin == row) ++next;
     if (row <= 0 || row >= grid.binLimit) continue;
+    std::fill(votes.laneRows.begin(), votes.laneRows.end(), 0);
     for (std::size_t j = k; j < next; ++j) {
       CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows);
     }
-    for (std::size_t l = 0; l < kVoteLanes; ++l) votes.laneRows[l * kInterceptBins] = 0;
+    // The lanes are added row by row, every bin at once; integer sums in any order are the same.
+    std::copy_n(votes.laneRows.begin(), kInterceptBins, rowVotes.begin());
+    for (std::size_t l = 1; l < kVoteLanes; ++l) {
+      const std::int32_t* lane = votes.laneRows.data() + l * kInterceptBins;
+      for (std::size_t b = 0; b < rowVotes.size(); ++b) rowVotes[b] += lane[b];
+    }
     for (int b = 1; b < kInterceptBins; ++b) {
-      std::int32_t sum = 0;
-      for (std::size_t l = 0; l < kVoteLanes; ++l) {
-        std::int32_t& counter = votes.laneRows[l * kInterceptBins + static_cast<std::size_t>(b)];
-        sum += counter;
-        counter = 0;
-      }
+      const std::int32_t sum = rowVotes[static_cast<std::size_t>(b)];
       if (sum > bestVotes) {
         bestVotes = sum;
         bestSlopeBin = row;
