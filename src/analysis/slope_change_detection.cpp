@@ -181,11 +181,7 @@ int DetectSlopeChanges(std::span<const TracePoint> points, int from, int to,
       std::clamp(lumivane::TruncToInt32(PulseLengthKm(pulseWidth) / dx), 1, static_cast<int>(points.size()));
   auto level = [&](long long i) { return LevelAt(points, i); };
   int added = 0;
-  while (i < e) {
-    if (!departure.Departs(i)) {
-      ++i;
-      continue;
-    }
+  while ((i = departure.NextDeparture(i, e)) < e) {
     const int s = i;
     int o = i + 1;
     while (departure.Continues(s, o) && o < e) {

@@ -173,6 +173,24 @@ void SlopeDeparture::JudgeBlock(const Block& block, int first, int last) {
 
 bool SlopeDeparture::DepartsAt(int i) const { return DepartsIn(BlockOf(i), i); }
 
+int SlopeDeparture::NextDeparture(int i, int end) const {
+  // Inside the gap, where most samples do not depart, the judgements are searched a stretch at a time.
+  const int judgedEnd = from_ + static_cast<int>(departs_.size());
+  for (; i < end && i < from_; ++i) {
+    if (DepartsAt(i)) return i;
+  }
+  if (i < end && i < judgedEnd) {
+    const int last = std::min(end, judgedEnd);
+    const auto first = departs_.begin() + (i - from_);
+    i += static_cast<int>(std::find(first, departs_.begin() + (last - from_), std::uint8_t{1}) - first);
+    if (i < last) return i;
+  }
+  for (; i < end; ++i) {
+    if (DepartsAt(i)) return i;
+  }
+  return end;
+}
+
 bool SlopeDeparture::Continues(int start, int i) const {
   const Block& block = BlockOf(i);
   if (!NoiseDecides(block, i)) return SlopeDeparts(Slope(i));
