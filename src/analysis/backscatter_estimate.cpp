@@ -55,14 +55,21 @@ int VoteBin(float distance, float level, double slope, int offset) {
   }
 }
 
+// The bins [lowest, highest] of a row that hold votes; empty while lowest > highest.
+struct BinSpan {
+  std::int32_t lowest = kInterceptBins;
+  std::int32_t highest = -1;
+};
+
 // Every voter's vote for one candidate slope, counted into the lane rows (bin 0 gathers the invalid).
 // The bins of a block of voters are found first, in a loop free of stores to the counters; where the
 // processor has 256-bit vectors that loop takes them, with the same exact operations. The precision is
 // an argument, not a template parameter, since clang cannot clone a function template per processor.
-// The voters' distances and levels lie in arrays of their own, so a vector loads either at once.
+// The voters' distances and levels lie in arrays of their own, so a vector loads either at once. The
+// bins voted for lie within `voted`, which the call widens.
 __attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVoteBuffers& voters, double slope,
                                                                  int offset, bool singlePrecision,
-                                                                 std::vector<std::int32_t>& lanes) {
+                                                                 std::vector<std::int32_t>& lanes, BinSpan& voted) {
   constexpr std::size_t kBlock = 256;
   std::array<std::int32_t, kBlock> bins;
   const std::size_t total = voters.voterLevels.size();
@@ -75,6 +82,13 @@ __attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVote
     } else {
       for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<false>(d[i], v[i], slope, offset);
     }
+    std::int32_t lowest = voted.lowest;
+    std::int32_t highest = voted.highest;
+    for (std::size_t i = 0; i < count; ++i) {
+      lowest = std::min(lowest, bins[i]);
+      highest = std::max(highest, bins[i]);
+    }
+    voted = {lowest, highest};
     std::size_t i = 0;
     for (; i + kVoteLanes <= count; i += kVoteLanes) {
       for (std::size_t l = 0; l < kVoteLanes; ++l) ++lanes[l * kInterceptBins + static_cast<std::size_t>(bins[i + l])];
@@ -118,7 +132,9 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   // ascend, so the slopes sharing a bin are neighbours and each row is complete before the next one
   // starts; the best cell is the first with the most votes in row-major order, as in a scan of the
   // whole table.
-  votes.laneRows.resize(static_cast<std::size_t>(kVoteLanes) * kInterceptBins);
+  // Only the bins a row's voters reach are added up, searched and cleared for the next row: the
+  // others hold no votes and cannot be the best cell.
+  votes.laneRows.assign(static_cast<std::size_t>(kVoteLanes) * kInterceptBins, 0);
   std::array<std::int32_t, kInterceptBins> rowVotes;
   int bestSlopeBin = 0, bestInterceptBin = 0;
   std::int32_t bestVotes = 0;
@@ -126,17 +142,21 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
     const int row = grid.slopes[k].bin;
     while (next < grid.slopes.size() && grid.slopes[next].bin == row) ++next;
     if (row <= 0 || row >= grid.binLimit) continue;
-    std::fill(votes.laneRows.begin(), votes.laneRows.end(), 0);
+    BinSpan voted;
     for (std::size_t j = k; j < next; ++j) {
-      CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows);
+      CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows, voted);
     }
+    if (voted.lowest > voted.highest) continue;
+    const auto lowest = static_cast<std::size_t>(voted.lowest);
+    const auto highest = static_cast<std::size_t>(voted.highest);
     // The lanes are added row by row, every bin at once; integer sums in any order are the same.
-    std::copy_n(votes.laneRows.begin(), kInterceptBins, rowVotes.begin());
-    for (std::size_t l = 1; l < kVoteLanes; ++l) {
-      const std::int32_t* lane = votes.laneRows.data() + l * kInterceptBins;
-      for (std::size_t b = 0; b < rowVotes.size(); ++b) rowVotes[b] += lane[b];
+    std::fill(rowVotes.begin() + voted.lowest, rowVotes.begin() + voted.highest + 1, 0);
+    for (std::size_t l = 0; l < kVoteLanes; ++l) {
+      std::int32_t* lane = votes.laneRows.data() + l * kInterceptBins;
+      for (std::size_t b = lowest; b <= highest; ++b) rowVotes[b] += lane[b];
+      std::fill(lane + lowest, lane + highest + 1, 0);
     }
-    for (int b = 1; b < kInterceptBins; ++b) {
+    for (int b = std::max(voted.lowest, 1); b <= voted.highest; ++b) {
       const std::int32_t sum = rowVotes[static_cast<std::size_t>(b)];
       if (sum > bestVotes) {
         bestVotes = sum;
