@@ -93,7 +93,6 @@ struct SlopeChangeCandidate {
 
 /// Slope of the gap-smoothed trace between a sample and the next.
 struct SlopeSample {
-  std::int32_t index = 0;
   double slope = 0.0;  // dB/km
 };
 

@@ -44,7 +44,7 @@ __attribute__((target_clones("avx2", "default"))) void SampleSlopes(const TraceP
     }
     for (int k = 0; k < count; ++k) {
       const double slope = Run(points, start + k) != 0.0 ? quotients[static_cast<std::size_t>(k)] : 0.0;
-      slopes[start + k] = SlopeSample{start + k, slope};
+      slopes[start + k] = SlopeSample{slope};
     }
   }
 }
@@ -52,7 +52,7 @@ __attribute__((target_clones("avx2", "default"))) void SampleSlopes(const TraceP
 // Flat slopes for the samples [from, to) of `slopes`.
 void FlatSlopes(std::span<SlopeSample> slopes, int from, int to) {
   for (int i = std::max(from, 0); i < std::min(to, static_cast<int>(slopes.size())); ++i) {
-    slopes[static_cast<std::size_t>(i)] = SlopeSample{i, 0.0};
+    slopes[static_cast<std::size_t>(i)] = SlopeSample{0.0};
   }
 }
 
