@@ -1,6 +1,7 @@
 #include "analysis/slope_departure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "analysis/analysis_terms.h"
@@ -161,12 +162,20 @@ void SlopeDeparture::JudgeBlock(const Block& block, int first, int last) {
   const int inner = std::clamp(0, first, last);
   const int outer = std::clamp(own, inner, last);
   for (int k = first; k < inner; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
-  for (int k = inner; k < outer; ++k) {
-    const auto at = static_cast<std::size_t>(k);
-    const bool departs = NoiseDecidesAt(block, points_[at].level)
-                             ? StretchDeparts(block, stretch_[static_cast<std::size_t>(k - from_)])
-                             : SlopeDeparts(slopes_[at].slope);
-    departs_[static_cast<std::size_t>(k - from_)] = departs ? 1 : 0;
+  // Judged into a buffer of the function's own and copied: a byte written to departs_ could be any
+  // member the judging reads, which would then be read again for every sample.
+  constexpr int kJudgedAtOnce = 256;
+  std::array<std::uint8_t, kJudgedAtOnce> judged;
+  for (int start = inner; start < outer; start += kJudgedAtOnce) {
+    const int count = std::min(kJudgedAtOnce, outer - start);
+    for (int j = 0; j < count; ++j) {
+      const auto at = static_cast<std::size_t>(start + j);
+      const bool departs = NoiseDecidesAt(block, points_[at].level)
+                               ? StretchDeparts(block, stretch_[at - static_cast<std::size_t>(from_)])
+                               : SlopeDeparts(slopes_[at].slope);
+      judged[static_cast<std::size_t>(j)] = departs ? 1 : 0;
+    }
+    std::copy_n(judged.begin(), count, departs_.begin() + (start - from_));
   }
   for (int k = outer; k < last; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
 }
