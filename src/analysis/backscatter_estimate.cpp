@@ -131,9 +131,8 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   // written stay in the cache, and a new process faults in no megabytes for it. The candidate slopes
   // ascend, so the slopes sharing a bin are neighbours and each row is complete before the next one
   // starts; the best cell is the first with the most votes in row-major order, as in a scan of the
-  // whole table.
-  // Only the bins a row's voters reach are added up, searched and cleared for the next row: the
-  // others hold no votes and cannot be the best cell.
+  // whole table. Only the bins a row's voters reach are added up, searched and cleared for the next
+  // row: the others hold no votes and cannot be the best cell.
   votes.laneRows.assign(static_cast<std::size_t>(kVoteLanes) * kInterceptBins, 0);
   std::array<std::int32_t, kInterceptBins> rowVotes;
   int bestSlopeBin = 0, bestInterceptBin = 0;

@@ -73,7 +73,7 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
   departs_.assign(gapSamples, 0);
   blocks_.reserve(static_cast<std::size_t>(count));
   std::vector<double> work;
-  work.reserve(static_cast<std::size_t>(kBlockSamples * 2 / kNoiseStride));
+  work.reserve(static_cast<std::size_t>(2 * kBlockSamples / kNoiseStride));  // a last block runs up to two long
   const auto slopeAt = [this](int k) { return Slope(k); };
   const auto stretchAt = [this](int k) { return stretch_[static_cast<std::size_t>(k - from_)]; };
   const auto departsFromNoise = [tolerance](double sigma) { return kDepartureNoiseSigmas * ValueNoise(sigma) > tolerance; };
