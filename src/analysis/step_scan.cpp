@@ -377,7 +377,7 @@ bool StraightBetween(const Scanner& scanner, const Reading& first) {
   const int end = start + static_cast<int>(first.back.n);
   const int least = std::max(2, scanner.p / 2);
   const int stride = std::max(1, scanner.p / kFineStartsPerPulse);
-  double most = 0.0;
+  // The first cut that reads a bend settles it; a reading that is not a number reads none.
   for (int cut = start + least; cut <= end - least; cut += stride) {
     const Window near = scanner.sums.Of(start, cut);
     const Window far = scanner.sums.Of(cut, end);
@@ -386,9 +386,9 @@ bool StraightBetween(const Scanner& scanner, const Reading& first) {
     const double pulseMeanSigma = scanner.PulseMeanSigma(cut, level);
     const double a = scanner.MeanSigma(pulseMeanSigma, static_cast<int>(near.n));
     const double b = scanner.MeanSigma(pulseMeanSigma, static_cast<int>(far.n));
-    most = std::max(most, std::fabs(step) / std::sqrt(a * a + b * b));
+    if (std::fabs(step) / std::sqrt(a * a + b * b) > kBendSigmas) return false;
   }
-  return most <= kBendSigmas;
+  return true;
 }
 
 // The two steps of the same sign as `one` that the fibre of [from, to) holds where long windows read
