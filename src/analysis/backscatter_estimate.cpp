@@ -77,14 +77,10 @@ __attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVote
     const std::size_t count = std::min(kBlock, total - start);
     const float* d = voters.voterDistances.data() + start;
     const float* v = voters.voterLevels.data() + start;
-    if (singlePrecision) {
-      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<true>(d[i], v[i], slope, offset);
-    } else {
-      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<false>(d[i], v[i], slope, offset);
-    }
     std::int32_t lowest = voted.lowest;
     std::int32_t highest = voted.highest;
     for (std::size_t i = 0; i < count; ++i) {
+      bins[i] = singlePrecision ? VoteBin<true>(d[i], v[i], slope, offset) : VoteBin<false>(d[i], v[i], slope, offset);
       lowest = std::min(lowest, bins[i]);
       highest = std::max(highest, bins[i]);
     }
