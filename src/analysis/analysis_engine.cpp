@@ -93,7 +93,6 @@ void FindCandidates(Run& run) {
   }
   PlaceSentinel(run, run.n - 1);
   s.slopes.resize(static_cast<std::size_t>(run.n));
-  for (int i = 0; i < run.n; ++i) s.slopes[static_cast<std::size_t>(i)] = SlopeSample{i, 0.0};
   SmoothBetweenCandidates(run.points, 0, run.n - 1, s.slopes, kGapPasses, c, run.candidateCount + 1, s.smoothing);
   PlaceSentinel(run, run.noiseStart);
 

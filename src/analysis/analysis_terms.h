@@ -5,6 +5,7 @@
 // code divides integers on purpose. Truncation to an index goes through the saturating helpers, so a
 // non-finite intermediate becomes 0 and never an undefined conversion.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -101,10 +102,29 @@ inline LevelBounds LevelRange(std::span<const TracePoint> points, long long firs
   const int n = static_cast<int>(points.size());
   const int a = lumivane::ClampIndex(first, n);
   const int b = lumivane::ClampIndex(last, n);
-  LevelBounds bounds{LevelAt(points, a), LevelAt(points, a)};
-  for (int k = a + 1; k <= b; ++k) {
-    bounds.lowest = std::min(bounds.lowest, LevelAt(points, k));
-    bounds.highest = std::max(bounds.highest, LevelAt(points, k));
+  // Four bounds, each over every fourth sample, so that no comparison waits on the one before. The
+  // lowest and highest are the same levels in any order: a level that is not a number replaces none,
+  // and a first one that is not a number is never replaced.
+  constexpr int kLanes = 4;
+  std::array<LevelBounds, kLanes> lanes;
+  lanes.fill({LevelAt(points, a), LevelAt(points, a)});
+  int k = a + 1;
+  for (; k + kLanes - 1 <= b; k += kLanes) {
+    for (int l = 0; l < kLanes; ++l) {
+      const double level = points[static_cast<std::size_t>(k + l)].level;
+      lanes[l].lowest = std::min(lanes[l].lowest, level);
+      lanes[l].highest = std::max(lanes[l].highest, level);
+    }
+  }
+  for (; k <= b; ++k) {
+    const double level = points[static_cast<std::size_t>(k)].level;
+    lanes[0].lowest = std::min(lanes[0].lowest, level);
+    lanes[0].highest = std::max(lanes[0].highest, level);
+  }
+  LevelBounds bounds = lanes[0];
+  for (int l = 1; l < kLanes; ++l) {
+    bounds.lowest = std::min(bounds.lowest, lanes[l].lowest);
+    bounds.highest = std::max(bounds.highest, lanes[l].highest);
   }
   return bounds;
 }

@@ -93,7 +93,6 @@ struct SlopeChangeCandidate {
 
 /// Slope of the gap-smoothed trace between a sample and the next.
 struct SlopeSample {
-  std::int32_t index = 0;
   double slope = 0.0;  // dB/km
 };
 
@@ -133,7 +132,8 @@ struct SmoothingBuffers {
 struct SlopeVoteBuffers {
   static constexpr int kInterceptBins = 800;
 
-  std::vector<TracePoint> voters;      // the samples that vote, packed
+  std::vector<float> voterDistances;   // the samples that vote, packed: their distances
+  std::vector<float> voterLevels;      // and their levels
   std::vector<std::int32_t> laneRows;  // one slope bin's intercept counters per vote lane
 };
 

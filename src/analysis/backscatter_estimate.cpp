@@ -46,31 +46,45 @@ int InterceptBin(double scaled, int offset) {
 }
 
 template <bool kSinglePrecision>
-int VoteBin(const TracePoint& p, double slope, int offset) {
+int VoteBin(float distance, float level, double slope, int offset) {
   if constexpr (kSinglePrecision) {
-    const float b = p.level - static_cast<float>(slope) * p.distance;
+    const float b = level - static_cast<float>(slope) * distance;
     return InterceptBin(10.0f * b, offset);
   } else {
-    return InterceptBin(10.0 * (p.level - slope * p.distance), offset);
+    return InterceptBin(10.0 * (level - slope * distance), offset);
   }
 }
+
+// The bins [lowest, highest] of a row that hold votes; empty while lowest > highest.
+struct BinSpan {
+  std::int32_t lowest = kInterceptBins;
+  std::int32_t highest = -1;
+};
 
 // Every voter's vote for one candidate slope, counted into the lane rows (bin 0 gathers the invalid).
 // The bins of a block of voters are found first, in a loop free of stores to the counters; where the
 // processor has 256-bit vectors that loop takes them, with the same exact operations. The precision is
 // an argument, not a template parameter, since clang cannot clone a function template per processor.
-__attribute__((target_clones("avx2", "default"))) void CastVotes(std::span<const TracePoint> voters, double slope,
+// The voters' distances and levels lie in arrays of their own, so a vector loads either at once. The
+// bins voted for lie within `voted`, which the call widens.
+__attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVoteBuffers& voters, double slope,
                                                                  int offset, bool singlePrecision,
-                                                                 std::vector<std::int32_t>& lanes) {
+                                                                 std::vector<std::int32_t>& lanes, BinSpan& voted) {
   constexpr std::size_t kBlock = 256;
   std::array<std::int32_t, kBlock> bins;
-  for (std::size_t start = 0; start < voters.size(); start += kBlock) {
-    const std::size_t count = std::min(kBlock, voters.size() - start);
-    if (singlePrecision) {
-      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<true>(voters[start + i], slope, offset);
-    } else {
-      for (std::size_t i = 0; i < count; ++i) bins[i] = VoteBin<false>(voters[start + i], slope, offset);
+  const std::size_t total = voters.voterLevels.size();
+  for (std::size_t start = 0; start < total; start += kBlock) {
+    const std::size_t count = std::min(kBlock, total - start);
+    const float* d = voters.voterDistances.data() + start;
+    const float* v = voters.voterLevels.data() + start;
+    std::int32_t lowest = voted.lowest;
+    std::int32_t highest = voted.highest;
+    for (std::size_t i = 0; i < count; ++i) {
+      bins[i] = singlePrecision ? VoteBin<true>(d[i], v[i], slope, offset) : VoteBin<false>(d[i], v[i], slope, offset);
+      lowest = std::min(lowest, bins[i]);
+      highest = std::max(highest, bins[i]);
     }
+    voted = {lowest, highest};
     std::size_t i = 0;
     for (; i + kVoteLanes <= count; i += kVoteLanes) {
       for (std::size_t l = 0; l < kVoteLanes; ++l) ++lanes[l * kInterceptBins + static_cast<std::size_t>(bins[i + l])];
@@ -100,30 +114,45 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   const int stride = Stride(end);
   const int span = end - first;
   const int quarters[5] = {first, first + span / 4, first + span / 2, first + 3 * span / 4, end};
-  votes.voters.clear();
+  votes.voterDistances.clear();
+  votes.voterLevels.clear();
   for (int q = 0; q < 4; ++q) {
-    for (int i = quarters[q]; i < quarters[q + 1]; i += stride) votes.voters.push_back(points[static_cast<std::size_t>(i)]);
+    for (int i = quarters[q]; i < quarters[q + 1]; i += stride) {
+      votes.voterDistances.push_back(points[static_cast<std::size_t>(i)].distance);
+      votes.voterLevels.push_back(points[static_cast<std::size_t>(i)].level);
+    }
   }
 
   // The histogram is counted one slope bin (row) at a time and never held whole: the counters being
   // written stay in the cache, and a new process faults in no megabytes for it. The candidate slopes
   // ascend, so the slopes sharing a bin are neighbours and each row is complete before the next one
   // starts; the best cell is the first with the most votes in row-major order, as in a scan of the
-  // whole table.
-  votes.laneRows.resize(static_cast<std::size_t>(kVoteLanes) * kInterceptBins);
+  // whole table. Only the bins a row's voters reach are added up, searched and cleared for the next
+  // row: the others hold no votes and cannot be the best cell.
+  votes.laneRows.assign(static_cast<std::size_t>(kVoteLanes) * kInterceptBins, 0);
+  std::array<std::int32_t, kInterceptBins> rowVotes;
   int bestSlopeBin = 0, bestInterceptBin = 0;
   std::int32_t bestVotes = 0;
   for (std::size_t k = 0, next = 0; k < grid.slopes.size(); k = next) {
     const int row = grid.slopes[k].bin;
     while (next < grid.slopes.size() && grid.slopes[next].bin == row) ++next;
     if (row <= 0 || row >= grid.binLimit) continue;
-    std::fill(votes.laneRows.begin(), votes.laneRows.end(), 0);
+    BinSpan voted;
     for (std::size_t j = k; j < next; ++j) {
-      CastVotes(votes.voters, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows);
+      CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows, voted);
     }
-    for (int b = 1; b < kInterceptBins; ++b) {
-      std::int32_t sum = 0;
-      for (std::size_t l = 0; l < kVoteLanes; ++l) sum += votes.laneRows[l * kInterceptBins + static_cast<std::size_t>(b)];
+    if (voted.lowest > voted.highest) continue;
+    const auto lowest = static_cast<std::size_t>(voted.lowest);
+    const auto highest = static_cast<std::size_t>(voted.highest);
+    // The lanes are added row by row, every bin at once; integer sums in any order are the same.
+    std::fill(rowVotes.begin() + voted.lowest, rowVotes.begin() + voted.highest + 1, 0);
+    for (std::size_t l = 0; l < kVoteLanes; ++l) {
+      std::int32_t* lane = votes.laneRows.data() + l * kInterceptBins;
+      for (std::size_t b = lowest; b <= highest; ++b) rowVotes[b] += lane[b];
+      std::fill(lane + lowest, lane + highest + 1, 0);
+    }
+    for (int b = std::max(voted.lowest, 1); b <= voted.highest; ++b) {
+      const std::int32_t sum = rowVotes[static_cast<std::size_t>(b)];
       if (sum > bestVotes) {
         bestVotes = sum;
         bestSlopeBin = row;

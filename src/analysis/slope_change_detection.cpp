@@ -174,18 +174,14 @@ int DetectSlopeChanges(std::span<const TracePoint> points, int from, int to,
   }
   const int e = to - 3;
   int i = from + 5;
-  // The scan never reaches past `to`; slopes that no smoothing pass wrote read as 0 (the array is
-  // value-initialised), and a short slope array reads as flat.
+  // The scan never reaches past `to`; slopes outside the smoothed gaps read as 0 (the gap smoother
+  // writes them flat), and a short slope array reads as flat.
   const SlopeDeparture departure(points, slopes, from, to, bs, tolerance, pulseWidth, reference);
   const int transition =
       std::clamp(lumivane::TruncToInt32(PulseLengthKm(pulseWidth) / dx), 1, static_cast<int>(points.size()));
   auto level = [&](long long i) { return LevelAt(points, i); };
   int added = 0;
-  while (i < e) {
-    if (!departure.Departs(i)) {
-      ++i;
-      continue;
-    }
+  while ((i = departure.NextDeparture(i, e)) < e) {
     const int s = i;
     int o = i + 1;
     while (departure.Continues(s, o) && o < e) {

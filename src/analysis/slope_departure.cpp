@@ -1,6 +1,7 @@
 #include "analysis/slope_departure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "analysis/analysis_terms.h"
@@ -61,16 +62,18 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
   sums_.assign(static_cast<std::size_t>(sumsLast - sumsFirst_) + 1, 0.0);
   double sum = 0.0;
   for (int i = sumsFirst_; i < sumsLast; ++i) {
-    sum += Slope(i);
+    sum += slopes[static_cast<std::size_t>(i)].slope;
     sums_[static_cast<std::size_t>(i - sumsFirst_) + 1] = sum;
   }
   // A short last block joins the one before it.
   const int count = std::max(1, (to - from) / kBlockSamples);
   const auto gapSamples = static_cast<std::size_t>(std::max(to - from, 0));
-  stretch_.reserve(gapSamples);
-  departs_.reserve(gapSamples);
+  // The stretch slopes of a block whose slopes are steady are never read.
+  stretch_.assign(gapSamples, 0.0);
+  departs_.assign(gapSamples, 0);
   blocks_.reserve(static_cast<std::size_t>(count));
   std::vector<double> work;
+  work.reserve(static_cast<std::size_t>(2 * kBlockSamples / kNoiseStride));  // a last block runs up to two long
   const auto slopeAt = [this](int k) { return Slope(k); };
   const auto stretchAt = [this](int k) { return stretch_[static_cast<std::size_t>(k - from_)]; };
   const auto departsFromNoise = [tolerance](double sigma) { return kDepartureNoiseSigmas * ValueNoise(sigma) > tolerance; };
@@ -82,7 +85,7 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
     DifferencesOf(slopeAt, first, last, kSmoothingReach, work);
     if (RobustSigmaAbove(work, departsFromNoise)) {
       block.stretched = true;
-      for (int k = first; k < last; ++k) stretch_.push_back(StretchSlopeFromSums(k));
+      FillStretchSlopes(first, last);
       DifferencesOf(stretchAt, first, last, 2 * halfStretch_ + 1, work);
       const double stretchNoise = ValueNoise(RobustSigmaInPlace(work));
       block.allowance = std::max(tolerance, kDepartureNoiseSigmas * stretchNoise);
@@ -93,14 +96,28 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
       work.clear();
       for (int k = first; k < last; k += kNoiseStride) work.push_back(stretchAt(k));
       block.noiseDecides = std::fabs(Median(work) - backscatterSlope) <= medianAllowance;
-    } else {
-      stretch_.resize(stretch_.size() + static_cast<std::size_t>(last - first));  // never read
     }
     blocks_.push_back(block);
     // The scan judges every sample of the gap in turn, most of them once: judged here, where their
     // block is at hand, each costs the scan a lookup.
-    for (int k = first; k < last; ++k) departs_.push_back(DepartsIn(block, k) ? 1 : 0);
+    JudgeBlock(block, first, last);
   }
+}
+
+void SlopeDeparture::FillStretchSlopes(int first, int last) {
+  // Inside [inner, outer) the whole stretch lies within the sums, so none of it is cut.
+  const int sumsLast = sumsFirst_ + static_cast<int>(sums_.size()) - 1;
+  const int inner = std::clamp(sumsFirst_ + halfStretch_, first, last);
+  const int outer = std::clamp(sumsLast - halfStretch_, inner, last);
+  const int width = 2 * halfStretch_ + 1;
+  for (int k = first; k < inner; ++k) stretch_[static_cast<std::size_t>(k - from_)] = StretchSlopeFromSums(k);
+  for (int k = inner; k < outer; ++k) {
+    stretch_[static_cast<std::size_t>(k - from_)] =
+        (sums_[static_cast<std::size_t>(k + halfStretch_ + 1 - sumsFirst_)] -
+         sums_[static_cast<std::size_t>(k - halfStretch_ - sumsFirst_)]) /
+        width;
+  }
+  for (int k = outer; k < last; ++k) stretch_[static_cast<std::size_t>(k - from_)] = StretchSlopeFromSums(k);
 }
 
 double SlopeDeparture::Slope(int i) const {
@@ -122,23 +139,70 @@ const SlopeDeparture::Block& SlopeDeparture::BlockOf(int i) const {
 }
 
 bool SlopeDeparture::NoiseDecides(const Block& block, int i) const {
-  if (!block.noiseDecides) return false;
-  // LevelAt's clamp, spelled out for the samples inside the trace: every sample of a gap asks.
-  const double level = i >= 0 && i < static_cast<int>(points_.size()) ? points_[static_cast<std::size_t>(i)].level
-                                                                        : LevelAt(points_, i);
-  return level - reference_ > kNoiseDominatedAbove;
+  return block.noiseDecides && NoiseDecidesAt(block, LevelAt(points_, i));
+}
+
+bool SlopeDeparture::NoiseDecidesAt(const Block& block, double level) const {
+  return block.noiseDecides && level - reference_ > kNoiseDominatedAbove;
+}
+
+bool SlopeDeparture::SlopeDeparts(double slope) const { return std::fabs(slope - backscatter_) > tolerance_; }
+
+bool SlopeDeparture::StretchDeparts(const Block& block, double stretchSlope) const {
+  return std::fabs(stretchSlope - backscatter_) > block.allowance;
 }
 
 bool SlopeDeparture::DepartsIn(const Block& block, int i) const {
-  if (!NoiseDecides(block, i)) return std::fabs(Slope(i) - backscatter_) > tolerance_;
-  return std::fabs(StretchSlopeIn(block, i) - backscatter_) > block.allowance;
+  return NoiseDecides(block, i) ? StretchDeparts(block, StretchSlopeIn(block, i)) : SlopeDeparts(Slope(i));
+}
+
+void SlopeDeparture::JudgeBlock(const Block& block, int first, int last) {
+  // Samples with a level and a slope of their own are read without LevelAt's and Slope's clamps.
+  const int own = static_cast<int>(std::min(points_.size(), slopes_.size()));
+  const int inner = std::clamp(0, first, last);
+  const int outer = std::clamp(own, inner, last);
+  for (int k = first; k < inner; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
+  // Judged into a buffer of the function's own and copied: a byte written to departs_ could be any
+  // member the judging reads, which would then be read again for every sample.
+  constexpr int kJudgedAtOnce = 256;
+  std::array<std::uint8_t, kJudgedAtOnce> judged;
+  for (int start = inner; start < outer; start += kJudgedAtOnce) {
+    const int count = std::min(kJudgedAtOnce, outer - start);
+    for (int j = 0; j < count; ++j) {
+      const auto at = static_cast<std::size_t>(start + j);
+      const bool departs = NoiseDecidesAt(block, points_[at].level)
+                               ? StretchDeparts(block, stretch_[at - static_cast<std::size_t>(from_)])
+                               : SlopeDeparts(slopes_[at].slope);
+      judged[static_cast<std::size_t>(j)] = departs ? 1 : 0;
+    }
+    std::copy_n(judged.begin(), count, departs_.begin() + (start - from_));
+  }
+  for (int k = outer; k < last; ++k) departs_[static_cast<std::size_t>(k - from_)] = DepartsIn(block, k) ? 1 : 0;
 }
 
 bool SlopeDeparture::DepartsAt(int i) const { return DepartsIn(BlockOf(i), i); }
 
+int SlopeDeparture::NextDeparture(int i, int end) const {
+  // Inside the gap, where most samples do not depart, the judgements are searched a stretch at a time.
+  const int judgedEnd = from_ + static_cast<int>(departs_.size());
+  for (; i < end && i < from_; ++i) {
+    if (DepartsAt(i)) return i;
+  }
+  if (i < end && i < judgedEnd) {
+    const int last = std::min(end, judgedEnd);
+    const auto first = departs_.begin() + (i - from_);
+    i += static_cast<int>(std::find(first, departs_.begin() + (last - from_), std::uint8_t{1}) - first);
+    if (i < last) return i;
+  }
+  for (; i < end; ++i) {
+    if (DepartsAt(i)) return i;
+  }
+  return end;
+}
+
 bool SlopeDeparture::Continues(int start, int i) const {
   const Block& block = BlockOf(i);
-  if (!NoiseDecides(block, i)) return std::fabs(Slope(i) - backscatter_) > tolerance_;
+  if (!NoiseDecides(block, i)) return SlopeDeparts(Slope(i));
   const double departure = StretchSlopeIn(block, i) - backscatter_;
   const bool sameSide = (departure > 0.0) == (StretchSlope(start) - backscatter_ > 0.0);
   return sameSide && std::fabs(departure) > std::max(tolerance_, block.allowance / 2.0);

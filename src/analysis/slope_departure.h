@@ -21,11 +21,8 @@ class SlopeDeparture {
   SlopeDeparture(std::span<const TracePoint> points, std::span<const SlopeSample> slopes, int from, int to,
                  double backscatterSlope, double tolerance, int pulseWidth, float reference);
 
-  /// True when the slope at sample `i` departs from the backscatter slope.
-  bool Departs(int i) const {
-    const int k = i - from_;
-    return k >= 0 && k < static_cast<int>(departs_.size()) ? departs_[static_cast<std::size_t>(k)] != 0 : DepartsAt(i);
-  }
+  /// The first sample of [i, end) whose slope departs from the backscatter slope, or `end` when none does.
+  int NextDeparture(int i, int end) const;
 
   /// True when the run that departed at `start` keeps departing at sample `i`. Where the noise
   /// decides, a run lasts while its slope stays on the side it departed to and beyond half the
@@ -47,9 +44,16 @@ class SlopeDeparture {
   };
 
   const Block& BlockOf(int i) const;
+  // The stretch slopes of the samples [first, last) of the gap, into stretch_.
+  void FillStretchSlopes(int first, int last);
   bool DepartsAt(int i) const;
   bool DepartsIn(const Block& block, int i) const;
   bool NoiseDecides(const Block& block, int i) const;
+  bool NoiseDecidesAt(const Block& block, double level) const;
+  bool SlopeDeparts(double slope) const;
+  bool StretchDeparts(const Block& block, double stretchSlope) const;
+  // Whether each sample of [first, last) of the gap departs, into departs_.
+  void JudgeBlock(const Block& block, int first, int last);
   double Slope(int i) const;
   double StretchSlope(int i) const;
   double StretchSlopeIn(const Block& block, int i) const;
@@ -66,5 +70,5 @@ class SlopeDeparture {
   std::vector<double> sums_;  // running sums of the slopes from sumsFirst_, for the stretch slopes
   std::vector<double> stretch_;  // stretch slopes from from_ on, where the block is stretched
   std::vector<Block> blocks_;
-  std::vector<std::uint8_t> departs_;  // Departs of every sample from from_ on
+  std::vector<std::uint8_t> departs_;  // 1 where a sample from from_ on departs
 };

@@ -193,9 +193,13 @@ struct Scanner {
   // independent pulse means would.
   double SampleSigma(int k, double level) const { return Excess(k) * noise.At(k, level) * std::sqrt(1.5 * p); }
 
-  // The noise of the mean of n samples at k: as long means see it, and no less than a pulse mean's.
-  double MeanSigma(int k, double level, int n) const {
-    return Excess(k) * noise.At(k, level) * std::sqrt(std::max(1.0, 1.5 * p / n));
+  // The noise of a pulse mean at k, where the trace stands at `level`, with the trace's wandering.
+  double PulseMeanSigma(int k, double level) const { return Excess(k) * noise.At(k, level); }
+
+  // The noise of the mean of n samples where a pulse mean has `pulseMeanSigma`: as long means see it,
+  // and no less than a pulse mean's.
+  double MeanSigma(double pulseMeanSigma, int n) const {
+    return pulseMeanSigma * std::sqrt(std::max(1.0, 1.5 * p / n));
   }
 
   // The samples the slope at k is fitted over in front of k and behind its pulse length.
@@ -373,17 +377,18 @@ bool StraightBetween(const Scanner& scanner, const Reading& first) {
   const int end = start + static_cast<int>(first.back.n);
   const int least = std::max(2, scanner.p / 2);
   const int stride = std::max(1, scanner.p / kFineStartsPerPulse);
-  double most = 0.0;
+  // The first cut that reads a bend settles it; a reading that is not a number reads none.
   for (int cut = start + least; cut <= end - least; cut += stride) {
     const Window near = scanner.sums.Of(start, cut);
     const Window far = scanner.sums.Of(cut, end);
     const double step = near.meanY - far.meanY + first.fibre * (far.meanX - near.meanX);
     const double level = (near.meanY + far.meanY) / 2.0;
-    const double a = scanner.MeanSigma(cut, level, static_cast<int>(near.n));
-    const double b = scanner.MeanSigma(cut, level, static_cast<int>(far.n));
-    most = std::max(most, std::fabs(step) / std::sqrt(a * a + b * b));
+    const double pulseMeanSigma = scanner.PulseMeanSigma(cut, level);
+    const double a = scanner.MeanSigma(pulseMeanSigma, static_cast<int>(near.n));
+    const double b = scanner.MeanSigma(pulseMeanSigma, static_cast<int>(far.n));
+    if (std::fabs(step) / std::sqrt(a * a + b * b) > kBendSigmas) return false;
   }
-  return most <= kBendSigmas;
+  return true;
 }
 
 // The two steps of the same sign as `one` that the fibre of [from, to) holds where long windows read

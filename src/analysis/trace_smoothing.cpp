@@ -44,8 +44,15 @@ __attribute__((target_clones("avx2", "default"))) void SampleSlopes(const TraceP
     }
     for (int k = 0; k < count; ++k) {
       const double slope = Run(points, start + k) != 0.0 ? quotients[static_cast<std::size_t>(k)] : 0.0;
-      slopes[start + k] = SlopeSample{start + k, slope};
+      slopes[start + k] = SlopeSample{slope};
     }
+  }
+}
+
+// Flat slopes for the samples [from, to) of `slopes`.
+void FlatSlopes(std::span<SlopeSample> slopes, int from, int to) {
+  for (int i = std::max(from, 0); i < std::min(to, static_cast<int>(slopes.size())); ++i) {
+    slopes[static_cast<std::size_t>(i)] = SlopeSample{0.0};
   }
 }
 
@@ -92,7 +99,10 @@ int SmoothBetweenCandidates(std::span<TracePoint> points, int from, int to, std:
                             int passes, const ReflectiveCandidateList& candidates, int candidateCount,
                             SmoothingBuffers& buffers) {
   const int n = static_cast<int>(points.size());
-  if (n == 0 || to - from + 1 < 7) return 0;
+  if (n == 0 || to - from + 1 < 7) {
+    FlatSlopes(slopes, 0, static_cast<int>(slopes.size()));
+    return 0;
+  }
   from = std::max(from, 0);
   std::vector<float>& work = buffers.gapLevels;
   int lo = to;
@@ -124,7 +134,11 @@ int SmoothBetweenCandidates(std::span<TracePoint> points, int from, int to, std:
     for (int l = s; l <= e; ++l) points[static_cast<std::size_t>(l)].level = read[l - s + kGapWindowHalf];
   }
   // The slopes are those of the smoothed trace, also across candidates lying between the first and
-  // the last smoothed gap.
-  SampleSlopes(points.data(), slopes.data(), std::max(lo, 0), std::min({hi, static_cast<int>(slopes.size()), n - 1}));
+  // the last smoothed gap, and flat outside them.
+  const int sloped = std::max(lo, 0);
+  const int slopedEnd = std::min({hi, static_cast<int>(slopes.size()), n - 1});
+  FlatSlopes(slopes, 0, sloped);
+  SampleSlopes(points.data(), slopes.data(), sloped, slopedEnd);
+  FlatSlopes(slopes, std::max(sloped, slopedEnd), static_cast<int>(slopes.size()));
   return 1;
 }

@@ -11,8 +11,8 @@ int SmoothTrace(std::span<TracePoint> points, int start, int end, int passes, in
                 SmoothingBuffers& buffers);
 
 /// 5-point moving average inside every gap of at least 11 samples between consecutive candidates
-/// (the first `candidateCount` entries of the list) within [from, to]; fills `slopes` (may be empty)
-/// over the smoothed span. 0 when to - from < 6.
+/// (the first `candidateCount` entries of the list) within [from, to]; fills `slopes` (may be empty):
+/// those of the smoothed trace over the smoothed span, flat elsewhere. 0 when to - from < 6.
 int SmoothBetweenCandidates(std::span<TracePoint> points, int from, int to, std::span<SlopeSample> slopes,
                             int passes, const ReflectiveCandidateList& candidates, int candidateCount,
                             SmoothingBuffers& buffers);

@@ -26,8 +26,8 @@ std::vector<TracePoint> FibreWithRamp(double start, double step, double slope = 
 std::vector<SlopeSample> SlopesOf(const std::vector<TracePoint>& points) {
   std::vector<SlopeSample> slopes(points.size());
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    slopes[i] = SlopeSample{static_cast<std::int32_t>(i), (static_cast<double>(points[i + 1].level) - points[i].level) /
-                                                            (static_cast<double>(points[i + 1].distance) - points[i].distance)};
+    slopes[i] = SlopeSample{(static_cast<double>(points[i + 1].level) - points[i].level) /
+                            (static_cast<double>(points[i + 1].distance) - points[i].distance)};
   }
   return slopes;
 }

@@ -73,7 +73,7 @@ TEST(SmoothBetweenCandidatesTest, SmoothsOnlyGapsOfElevenSamplesOrMore) {
       EXPECT_EQ(!SameBits(points[i].level, before[i].level), smoothed) << "gap " << c.gap << " sample " << i;
       // Slopes exist over [lo, hi) of the smoothed span only.
       const bool sloped = i >= c.firstSmoothed && i < c.lastSmoothed;
-      EXPECT_EQ(slopes[i].index == i && slopes[i].slope != 0.0, sloped) << "gap " << c.gap << " slope " << i;
+      EXPECT_EQ(slopes[i].slope != 0.0, sloped) << "gap " << c.gap << " slope " << i;
       if (HasFailure()) return;
     }
   }
