@@ -147,6 +147,7 @@ struct Reading {
   Window front;
   Window back;
   double sampleSigma = 0.0;  // noise of one sample, as long means see it
+  double pulseSigma = 0.0;   // the same, as the pulse noise alone tells it
   int spanFirst = 0;         // the samples read, slope fit included
   int spanLast = 0;
 };
@@ -191,7 +192,10 @@ struct Scanner {
   // The noise of one sample at k, where the trace stands at `level`, as means over many pulse
   // lengths see it: noise correlated over a pulse length weighs on a mean of w samples as w / (1.5 p)
   // independent pulse means would.
-  double SampleSigma(int k, double level) const { return Excess(k) * noise.At(k, level) * std::sqrt(1.5 * p); }
+  double SampleSigma(int k, double level) const { return Excess(k) * PulseSampleSigma(k, level); }
+
+  // The same as the pulse noise alone tells it, without the trace's wandering.
+  double PulseSampleSigma(int k, double level) const { return noise.At(k, level) * std::sqrt(1.5 * p); }
 
   // The noise of the mean of n samples at k: as long means see it, and no less than a pulse mean's.
   double MeanSigma(int k, double level, int n) const {
@@ -227,7 +231,9 @@ struct Scanner {
     const Window before = sums.Of(slopeFront, k);
     const Window behind = sums.Of(k + p, slopeBack);
     const double fitted = before.sxx + behind.sxx;
-    const double sampleSigma = SampleSigma(k, (front.meanY + back.meanY) / 2.0);
+    const double pulseSigma = PulseSampleSigma(k, (front.meanY + back.meanY) / 2.0);
+    const double excess = Excess(k);
+    const double sampleSigma = excess * pulseSigma;
     // The slope fitted here and the stretch's, each weighed by how certain it is; `ownShare` is the
     // weight of the fit here, and also how much of its uncertainty is left.
     const double ownVariance = sampleSigma * sampleSigma / fitted;
@@ -238,12 +244,15 @@ struct Scanner {
     const int spanFirst = std::min(slopeFront, k - wFront);
     const int spanLast = std::max(slopeBack, k + p + wBack);
     if (!belowThreshold && std::fabs(loss) < threshold) {
-      return Reading{ScannedStep{k, loss, 0.0, w}, fibre, front, back, 0.0, spanFirst, spanLast};
+      return Reading{ScannedStep{k, loss, 0.0, w}, fibre, front, back, 0.0, 0.0, spanFirst, spanLast};
     }
-    // The slope adds its own error, carried over the lever.
+    // The slope adds its own error, carried over the lever. The trace's wandering does not average
+    // down over a window as its pulse noise does: what it adds to a reading over full windows it
+    // adds whole to one over shorter windows, such as the fibre between two close steps.
     const double spread = 1.0 / front.n + 1.0 / back.n + ownShare * lever * lever / fitted;
-    const double sigma = std::max(kLeastStepSigmaDb, sampleSigma * std::sqrt(spread));
-    return Reading{ScannedStep{k, loss, sigma, w}, fibre, front, back, sampleSigma, spanFirst, spanLast};
+    const double wandering = (excess * excess - 1.0) * 2.0 / cap;
+    const double sigma = std::max(kLeastStepSigmaDb, pulseSigma * std::sqrt(spread + wandering));
+    return Reading{ScannedStep{k, loss, sigma, w}, fibre, front, back, sampleSigma, pulseSigma, spanFirst, spanLast};
   }
 
   std::optional<ScannedStep> Read(int k, int from, int to) const { return Examine(k, from, to).step; }
@@ -386,6 +395,49 @@ bool StraightBetween(const Scanner& scanner, const Reading& first) {
   return most <= kBendSigmas;
 }
 
+// Whether two steps read at their places take from the trace's misfit what a step standing out as
+// far as each must would, over the one step they add up to placed anywhere between them. The noise
+// of one sample scales the squares as it scales a step read over the same samples; the fibre
+// between is short, so its pulse noise alone counts. Noise can make one step read as two that
+// each stand out, but only a pair fits the trace on both sides of its fibre between.
+bool FitsBetterThanOne(const Scanner& scanner, const Reading& first, const Reading& second) {
+  const int p = scanner.p;
+  const int a = first.step.at;
+  const int b = second.step.at;
+  const auto share = [&](int i, int at) { return std::clamp((i - at + 0.5) / p, 0.0, 1.0); };
+  const double total = first.step.loss + second.step.loss;
+  // Both models follow the front line and lie the whole loss below it past the second ramp: their
+  // misfits differ only from the first ramp to the end of the second. Against the front line e, a
+  // ramp at t adds total · (2 · sum e·c + total · sum c²) to the squares of e, c its share; sums of
+  // e and of (i - a)·e from a give that for every t at once.
+  const int n = b + p - a;
+  std::vector<double> sumE(static_cast<std::size_t>(n + 1), 0.0);
+  std::vector<double> sumIE(sumE.size(), 0.0);
+  double pair = 0.0;
+  double squares = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const int i = a + j;
+    const double e = scanner.sums.Level(i) - (first.front.meanY + first.fibre * (i - scanner.first - first.front.meanX));
+    const double left = e + first.step.loss * share(i, a) + second.step.loss * share(i, b);
+    pair += left * left;
+    squares += e * e;
+    sumE[static_cast<std::size_t>(j + 1)] = sumE[static_cast<std::size_t>(j)] + e;
+    sumIE[static_cast<std::size_t>(j + 1)] = sumIE[static_cast<std::size_t>(j)] + j * e;
+  }
+  const auto span = [](const std::vector<double>& v, int x, int y) {
+    return v[static_cast<std::size_t>(y)] - v[static_cast<std::size_t>(x)];
+  };
+  const double rampSquares = p / 3.0 - 1.0 / (12.0 * p);
+  double one = HUGE_VAL;
+  for (int t = 0; t <= b - a; ++t) {
+    const double ramp = (span(sumIE, t, t + p) - (t - 0.5) * span(sumE, t, t + p)) / p;
+    const double after = span(sumE, t + p, n);
+    one = std::min(one, squares + total * (2.0 * (ramp + after) + total * (rampSquares + (b - a - t))));
+  }
+  const double least = kSplitSigmas * first.pulseSigma;
+  return one - pair >= least * least;
+}
+
 // The two steps of the same sign as `one` that the fibre of [from, to) holds where long windows read
 // `one`, when two stand out there: two places within reach of it where each reads a step over all
 // the fibre on its outer side and the straight fibre between them, each still standing where its
@@ -421,11 +473,13 @@ std::optional<std::pair<ScannedStep, ScannedStep>> TwoSteps(const Scanner& scann
   if (candidates.size() > kSplitCandidates) candidates.resize(kSplitCandidates);
   for (const Candidate& c : candidates) {
     const int a = scanner.Place(c.a, from, c.b);
-    const int b = scanner.Place(c.b, c.a + p, to);
+    const int b = scanner.Place(c.b, a + p, to);
     if (b - a < p + scanner.least) continue;
     const std::optional<Reading> first = scanner.Measure(a, from, b, true, true);
     const std::optional<Reading> second = scanner.Measure(b, a + p, to, true, true);
-    if (stands(first) && stands(second)) return std::pair{first->step, second->step};
+    if (stands(first) && stands(second) && FitsBetterThanOne(scanner, *first, *second)) {
+      return std::pair{first->step, second->step};
+    }
   }
   return std::nullopt;
 }

@@ -178,9 +178,9 @@ std::vector<Row> LongLinkRows() {
 }
 
 // Two small splices a few pulse lengths apart are two rows, each with its own loss. Each stands six
-// or seven times its noise out of the trace where its place is known; found, it stands less.
+// or seven times its noise out of the trace where its place is known.
 std::vector<Row> CloseSpliceRows() {
-  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Shortfall{19, {15, 15}}}};
+  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), std::nullopt}};
 }
 
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }

@@ -129,10 +129,16 @@ std::vector<PlacedRow> SpliceLinks() {
            {-10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
 }
 
+// Two 0.1 dB splices four pulse lengths apart, each its own row.
+std::vector<PlacedRow> CloseSplices() {
+  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Sweep()}};
+}
+
 std::string RowName(const testing::TestParamInfo<PlacedRow>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ShortLinks, PlacementLinkTest, testing::ValuesIn(ShortLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(LongLinks, PlacementLinkTest, testing::ValuesIn(LongLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(SpliceLinks, PlacementLinkTest, testing::ValuesIn(SpliceLinks()), RowName);
+INSTANTIATE_TEST_SUITE_P(CloseSplices, PlacementLinkTest, testing::ValuesIn(CloseSplices()), RowName);
 
 }  // namespace

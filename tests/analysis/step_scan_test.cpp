@@ -97,7 +97,34 @@ TEST(ScanStepsTest, ReadsTwoSmallSplicesFourPulseLengthsApartAsTwo) {
     if (read(spec.steps[0]) && read(spec.steps[1])) ++both;
   }
   std::cout << "two splices four pulse lengths apart, both read: " << both << "/" << kSeeds << "\n";
-  EXPECT_GE(both, kSeeds - 5);
+  EXPECT_GE(both, kSeeds - 4);
+}
+
+// Noise can shape a single splice into two drops a few pulse lengths apart, each standing out on
+// its own; only two splices fit the trace on both sides of the fibre between them as two.
+TEST(ScanStepsTest, ReadsASingleSpliceAsOneInEverySeed) {
+  struct Case {
+    const char* name;
+    SyntheticTraceSpec spec;
+  };
+  const Case cases[] = {
+      {"30 ns at 0.5 m", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f)},
+      {"100 ns at 1 m", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyntheticTraceSpec spec = c.spec;
+    spec.steps = {{1.6, 0.15}};
+    const int p = PulseSamples(spec);
+    for (std::uint32_t seed = 1; seed <= 3 * kSeeds; ++seed) {
+      spec.seed = seed;
+      const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+      const std::vector<ScannedStep> found = Scan(spec, trace, 0.6, 1.95);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + Listed(spec, found));
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_NEAR(found[0].at, SampleAt(spec, 1.6), p);
+    }
+  }
 }
 
 TEST(ScanStepsTest, ReadsNoStepWhereTheFibreHasNone) {
