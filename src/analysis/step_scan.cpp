@@ -41,6 +41,14 @@ constexpr int kPlacePulses = 4;
 constexpr double kSplitSigmas = 4.0;
 // Places per pulse length where two steps are sought; each is placed on its ramp afterwards.
 constexpr int kPairStartsPerPulse = 2;
+// Times their noise the steps read with each reading's own slope stand out by to bound the slopes
+// the small steps are then read with. A small step under the bar for listing bends a slope fitted
+// across it by a share of its loss, carried over every reading within a few windows of it, and the
+// trace seems to wander there as far as the step stands out: such a step then hides behind the
+// wandering it causes. Noise alone reaches this height about once in a hundred long traces; lower,
+// the bounds would take in the backscatter's own wandering, and the slopes fitted between them
+// would hide it.
+constexpr double kBoundSigmas = 4.5;
 // Pairs of places, the clearest first, tried for two steps.
 constexpr std::size_t kSplitCandidates = 8;
 // Readings over full windows that tell how far the trace wanders, at least.
@@ -179,6 +187,8 @@ struct Scanner {
   std::vector<std::pair<int, double>> wandering;
   // A step of this loss (dB) or more may be two close ones of half of it, each at the threshold.
   double pairsFrom = 0.0;
+  // Times its noise a reading stands out by to be taken as a step.
+  double standOut = kStepStandOutSigmas;
 
   double Excess(int k) const {
     if (wandering.empty()) return 1.0;
@@ -266,7 +276,7 @@ struct Scanner {
     const double loss = r->step.loss;
     const double sigma = r->step.sigma;
     // Written so that a reading that is not a number stands out of nothing.
-    if (!(std::fabs(loss) >= threshold && std::fabs(loss) >= kStepStandOutSigmas * sigma)) return none;
+    if (!(std::fabs(loss) >= threshold && std::fabs(loss) >= standOut * sigma)) return none;
     // Each window's own line, carried to the middle of the step, reads a step the same within their
     // noise or half of it, whatever the slopes on either side; where the trace bends (a reflection's
     // recovery, the approach of the noise floor) the slope fitted to both windows reads a step the
@@ -632,14 +642,15 @@ StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last
   if (last - first < 2 * cap + p) return ReadJointly(raw, first, last, p, places, threshold);
   const StretchSums sums(raw, first, last, buffers);
   const NoiseAlong noise(sums, first, last, p, std::max(kNoisePulses * p, kLeastNoiseSpan));
-  Scanner scanner{sums, first, noise, p, cap, least, 0.0, {}, 0, {}, {}};
-  scanner.pairsFrom = 2.0 * std::max(threshold, 0.0);
+  Scanner scanner{sums, first, noise, p, cap, least, 0.0, {}, 0, {}, {}, 2.0 * std::max(threshold, 0.0), kBoundSigmas};
   // The large steps show with a slope fitted to each reading's own windows, those under the
   // threshold too: a slope fitted across any step is bent by it. The slope fitted out to the changes
   // around a reading, those found so and those already known, and leaning on the slope the whole
   // stretch reads between them, then reads the small ones with little more than the noise of the
-  // means, once the trace's wandering between them is known.
+  // means, once the trace's wandering between them is known. The changes the first reading shows
+  // bound those slopes while still under the bar for listing.
   const std::vector<ScannedStep> large = Scan(scanner, first, last);
+  scanner.standOut = kStepStandOutSigmas;
   // Changes known beyond the stretch bound nothing in it.
   for (SampleSpan& change : changes) {
     change.first = std::clamp(change.first, first, last);

@@ -116,9 +116,7 @@ std::vector<PlacedRow> ShortLinks() {
 std::vector<PlacedRow> LongLinks() {
   const std::vector<double> sweep = Sweep();
   return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02), sweep},
-          // The 28 km splice falls short as in place (see the instrument-noise tables).
-          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), sweep,
-           {19, 19, 19, 19, 19, 19, 15, 19, 0}},
+          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), sweep},
           {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), sweep}};
 }
 
