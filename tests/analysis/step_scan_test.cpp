@@ -79,6 +79,26 @@ TEST(ScanStepsTest, ReadsEachStepAtItsPlaceWithItsLossInEverySeed) {
   }
 }
 
+// A splice that reads just under the bar where each reading's slope is its own windows' bends the
+// longer slopes fitted across it, and the trace seems to wander around it as far as it stands out;
+// it bounds those slopes instead, and is read.
+TEST(ScanStepsTest, ReadsASmallSpliceFarOutWhoseOwnWindowsReadItUnderTheBar) {
+  SyntheticTraceSpec spec = InstrumentLongLinkSpec(300, 1.0, 0.1);
+  const int p = PulseSamples(spec);
+  const SyntheticStep& splice = spec.steps[6];
+  int read = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    spec.seed = seed;
+    const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+    const std::vector<ScannedStep> found = Scan(spec, trace, 0.5, 39.5);
+    read += std::any_of(found.begin(), found.end(), [&](const ScannedStep& s) {
+      return std::abs(s.at - SampleAt(spec, splice.distanceKm)) <= p && std::fabs(s.loss - splice.lossDb) <= 0.05;
+    }) ? 1 : 0;
+  }
+  std::cout << splice.lossDb << " dB at " << splice.distanceKm << " km read: " << read << "/" << kSeeds << "\n";
+  EXPECT_GE(read, kSeeds - kSeedsThatMayRead);
+}
+
 // Long windows read two small splices a few pulse lengths apart as one step between them; the
 // fibre between them, straight and read on its own, shows the two.
 TEST(ScanStepsTest, ReadsTwoSmallSplicesFourPulseLengthsApartAsTwo) {
