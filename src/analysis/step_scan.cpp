@@ -41,6 +41,14 @@ constexpr int kPlacePulses = 4;
 constexpr double kSplitSigmas = 4.0;
 // Places per pulse length where two steps are sought; each is placed on its ramp afterwards.
 constexpr int kPairStartsPerPulse = 2;
+// Times their noise the steps read with each reading's own slope stand out by to bound the slopes
+// the small steps are then read with. A small step under the bar for listing bends a slope fitted
+// across it by a share of its loss, carried over every reading within a few windows of it, and the
+// trace seems to wander there as far as the step stands out: such a step then hides behind the
+// wandering it causes. Noise alone reaches this height about once in a hundred long traces; lower,
+// the bounds would take in the backscatter's own wandering, and the slopes fitted between them
+// would hide it.
+constexpr double kBoundSigmas = 4.5;
 // Pairs of places, the clearest first, tried for two steps.
 constexpr std::size_t kSplitCandidates = 8;
 // Readings over full windows that tell how far the trace wanders, at least.
@@ -147,6 +155,7 @@ struct Reading {
   Window front;
   Window back;
   double sampleSigma = 0.0;  // noise of one sample, as long means see it
+  double pulseSigma = 0.0;   // the same, as the pulse noise alone tells it
   int spanFirst = 0;         // the samples read, slope fit included
   int spanLast = 0;
 };
@@ -178,6 +187,8 @@ struct Scanner {
   std::vector<std::pair<int, double>> wandering;
   // A step of this loss (dB) or more may be two close ones of half of it, each at the threshold.
   double pairsFrom = 0.0;
+  // Times its noise a reading stands out by to be taken as a step.
+  double standOut = kStepStandOutSigmas;
 
   double Excess(int k) const {
     if (wandering.empty()) return 1.0;
@@ -191,7 +202,10 @@ struct Scanner {
   // The noise of one sample at k, where the trace stands at `level`, as means over many pulse
   // lengths see it: noise correlated over a pulse length weighs on a mean of w samples as w / (1.5 p)
   // independent pulse means would.
-  double SampleSigma(int k, double level) const { return Excess(k) * noise.At(k, level) * std::sqrt(1.5 * p); }
+  double SampleSigma(int k, double level) const { return Excess(k) * PulseSampleSigma(k, level); }
+
+  // The same as the pulse noise alone tells it, without the trace's wandering.
+  double PulseSampleSigma(int k, double level) const { return noise.At(k, level) * std::sqrt(1.5 * p); }
 
   // The noise of a pulse mean at k, where the trace stands at `level`, with the trace's wandering.
   double PulseMeanSigma(int k, double level) const { return Excess(k) * noise.At(k, level); }
@@ -231,7 +245,9 @@ struct Scanner {
     const Window before = sums.Of(slopeFront, k);
     const Window behind = sums.Of(k + p, slopeBack);
     const double fitted = before.sxx + behind.sxx;
-    const double sampleSigma = SampleSigma(k, (front.meanY + back.meanY) / 2.0);
+    const double pulseSigma = PulseSampleSigma(k, (front.meanY + back.meanY) / 2.0);
+    const double excess = Excess(k);
+    const double sampleSigma = excess * pulseSigma;
     // The slope fitted here and the stretch's, each weighed by how certain it is; `ownShare` is the
     // weight of the fit here, and also how much of its uncertainty is left.
     const double ownVariance = sampleSigma * sampleSigma / fitted;
@@ -242,12 +258,15 @@ struct Scanner {
     const int spanFirst = std::min(slopeFront, k - wFront);
     const int spanLast = std::max(slopeBack, k + p + wBack);
     if (!belowThreshold && std::fabs(loss) < threshold) {
-      return Reading{ScannedStep{k, loss, 0.0, w}, fibre, front, back, 0.0, spanFirst, spanLast};
+      return Reading{ScannedStep{k, loss, 0.0, w}, fibre, front, back, 0.0, 0.0, spanFirst, spanLast};
     }
-    // The slope adds its own error, carried over the lever.
+    // The slope adds its own error, carried over the lever. The trace's wandering does not average
+    // down over a window as its pulse noise does: what it adds to a reading over full windows it
+    // adds whole to one over shorter windows, such as the fibre between two close steps.
     const double spread = 1.0 / front.n + 1.0 / back.n + ownShare * lever * lever / fitted;
-    const double sigma = std::max(kLeastStepSigmaDb, sampleSigma * std::sqrt(spread));
-    return Reading{ScannedStep{k, loss, sigma, w}, fibre, front, back, sampleSigma, spanFirst, spanLast};
+    const double wandering = (excess * excess - 1.0) * 2.0 / cap;
+    const double sigma = std::max(kLeastStepSigmaDb, pulseSigma * std::sqrt(spread + wandering));
+    return Reading{ScannedStep{k, loss, sigma, w}, fibre, front, back, sampleSigma, pulseSigma, spanFirst, spanLast};
   }
 
   std::optional<ScannedStep> Read(int k, int from, int to) const { return Examine(k, from, to).step; }
@@ -261,7 +280,7 @@ struct Scanner {
     const double loss = r->step.loss;
     const double sigma = r->step.sigma;
     // Written so that a reading that is not a number stands out of nothing.
-    if (!(std::fabs(loss) >= threshold && std::fabs(loss) >= kStepStandOutSigmas * sigma)) return none;
+    if (!(std::fabs(loss) >= threshold && std::fabs(loss) >= standOut * sigma)) return none;
     // Each window's own line, carried to the middle of the step, reads a step the same within their
     // noise or half of it, whatever the slopes on either side; where the trace bends (a reflection's
     // recovery, the approach of the noise floor) the slope fitted to both windows reads a step the
@@ -391,6 +410,49 @@ bool StraightBetween(const Scanner& scanner, const Reading& first) {
   return true;
 }
 
+// Whether two steps read at their places take from the trace's misfit what a step standing out as
+// far as each must would, over the one step they add up to placed anywhere between them. The noise
+// of one sample scales the squares as it scales a step read over the same samples; the fibre
+// between is short, so its pulse noise alone counts. Noise can make one step read as two that
+// each stand out, but only a pair fits the trace on both sides of its fibre between.
+bool FitsBetterThanOne(const Scanner& scanner, const Reading& first, const Reading& second) {
+  const int p = scanner.p;
+  const int a = first.step.at;
+  const int b = second.step.at;
+  const auto share = [&](int i, int at) { return std::clamp((i - at + 0.5) / p, 0.0, 1.0); };
+  const double total = first.step.loss + second.step.loss;
+  // Both models follow the front line and lie the whole loss below it past the second ramp: their
+  // misfits differ only from the first ramp to the end of the second. Against the front line e, a
+  // ramp at t adds total · (2 · sum e·c + total · sum c²) to the squares of e, c its share; sums of
+  // e and of (i - a)·e from a give that for every t at once.
+  const int n = b + p - a;
+  std::vector<double> sumE(static_cast<std::size_t>(n + 1), 0.0);
+  std::vector<double> sumIE(sumE.size(), 0.0);
+  double pair = 0.0;
+  double squares = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const int i = a + j;
+    const double e = scanner.sums.Level(i) - (first.front.meanY + first.fibre * (i - scanner.first - first.front.meanX));
+    const double left = e + first.step.loss * share(i, a) + second.step.loss * share(i, b);
+    pair += left * left;
+    squares += e * e;
+    sumE[static_cast<std::size_t>(j + 1)] = sumE[static_cast<std::size_t>(j)] + e;
+    sumIE[static_cast<std::size_t>(j + 1)] = sumIE[static_cast<std::size_t>(j)] + j * e;
+  }
+  const auto span = [](const std::vector<double>& v, int x, int y) {
+    return v[static_cast<std::size_t>(y)] - v[static_cast<std::size_t>(x)];
+  };
+  const double rampSquares = p / 3.0 - 1.0 / (12.0 * p);
+  double one = HUGE_VAL;
+  for (int t = 0; t <= b - a; ++t) {
+    const double ramp = (span(sumIE, t, t + p) - (t - 0.5) * span(sumE, t, t + p)) / p;
+    const double after = span(sumE, t + p, n);
+    one = std::min(one, squares + total * (2.0 * (ramp + after) + total * (rampSquares + (b - a - t))));
+  }
+  const double least = kSplitSigmas * first.pulseSigma;
+  return one - pair >= least * least;
+}
+
 // The two steps of the same sign as `one` that the fibre of [from, to) holds where long windows read
 // `one`, when two stand out there: two places within reach of it where each reads a step over all
 // the fibre on its outer side and the straight fibre between them, each still standing where its
@@ -426,11 +488,13 @@ std::optional<std::pair<ScannedStep, ScannedStep>> TwoSteps(const Scanner& scann
   if (candidates.size() > kSplitCandidates) candidates.resize(kSplitCandidates);
   for (const Candidate& c : candidates) {
     const int a = scanner.Place(c.a, from, c.b);
-    const int b = scanner.Place(c.b, c.a + p, to);
+    const int b = scanner.Place(c.b, a + p, to);
     if (b - a < p + scanner.least) continue;
     const std::optional<Reading> first = scanner.Measure(a, from, b, true, true);
     const std::optional<Reading> second = scanner.Measure(b, a + p, to, true, true);
-    if (stands(first) && stands(second)) return std::pair{first->step, second->step};
+    if (stands(first) && stands(second) && FitsBetterThanOne(scanner, *first, *second)) {
+      return std::pair{first->step, second->step};
+    }
   }
   return std::nullopt;
 }
@@ -583,14 +647,15 @@ StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last
   if (last - first < 2 * cap + p) return ReadJointly(raw, first, last, p, places, threshold);
   const StretchSums sums(raw, first, last, buffers);
   const NoiseAlong noise(sums, first, last, p, std::max(kNoisePulses * p, kLeastNoiseSpan));
-  Scanner scanner{sums, first, noise, p, cap, least, 0.0, {}, 0, {}, {}};
-  scanner.pairsFrom = 2.0 * std::max(threshold, 0.0);
+  Scanner scanner{sums, first, noise, p, cap, least, 0.0, {}, 0, {}, {}, 2.0 * std::max(threshold, 0.0), kBoundSigmas};
   // The large steps show with a slope fitted to each reading's own windows, those under the
   // threshold too: a slope fitted across any step is bent by it. The slope fitted out to the changes
   // around a reading, those found so and those already known, and leaning on the slope the whole
   // stretch reads between them, then reads the small ones with little more than the noise of the
-  // means, once the trace's wandering between them is known.
+  // means, once the trace's wandering between them is known. The changes the first reading shows
+  // bound those slopes while still under the bar for listing.
   const std::vector<ScannedStep> large = Scan(scanner, first, last);
+  scanner.standOut = kStepStandOutSigmas;
   // Changes known beyond the stretch bound nothing in it.
   for (SampleSpan& change : changes) {
     change.first = std::clamp(change.first, first, last);

@@ -169,18 +169,17 @@ std::vector<Row> FloorRows() {
 // 40 km whose noise grows towards the far end; a quiet far end must not find more near the start.
 std::vector<Row> LongLinkRows() {
   return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02), std::nullopt},
-          // Since the level shift places the floor itself on the noise reference, the 28 km splice lies
-          // just above where the slope search reads stretches instead of samples, and a 0.1 dB step
-          // over a stretch that short stays inside its allowance in a few seeds.
-          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1),
-           Shortfall{19, {19, 19, 19, 19, 19, 19, 15, 19, 0}}},
+          // The 0.1 dB splice at 28 km reads under the bar for listing in a few seeds where each
+          // reading's slope is its own windows' alone, and slopes fitted across it make the trace
+          // seem to wander there as far as the splice stands out.
+          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), std::nullopt},
           {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), std::nullopt}};
 }
 
 // Two small splices a few pulse lengths apart are two rows, each with its own loss. Each stands six
-// or seven times its noise out of the trace where its place is known; found, it stands less.
+// or seven times its noise out of the trace where its place is known.
 std::vector<Row> CloseSpliceRows() {
-  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Shortfall{19, {15, 15}}}};
+  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), std::nullopt}};
 }
 
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }

@@ -116,9 +116,7 @@ std::vector<PlacedRow> ShortLinks() {
 std::vector<PlacedRow> LongLinks() {
   const std::vector<double> sweep = Sweep();
   return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02), sweep},
-          // The 28 km splice falls short as in place (see the instrument-noise tables).
-          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), sweep,
-           {19, 19, 19, 19, 19, 19, 15, 19, 0}},
+          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), sweep},
           {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), sweep}};
 }
 
@@ -129,10 +127,16 @@ std::vector<PlacedRow> SpliceLinks() {
            {-10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
 }
 
+// Two 0.1 dB splices four pulse lengths apart, each its own row.
+std::vector<PlacedRow> CloseSplices() {
+  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Sweep()}};
+}
+
 std::string RowName(const testing::TestParamInfo<PlacedRow>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ShortLinks, PlacementLinkTest, testing::ValuesIn(ShortLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(LongLinks, PlacementLinkTest, testing::ValuesIn(LongLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(SpliceLinks, PlacementLinkTest, testing::ValuesIn(SpliceLinks()), RowName);
+INSTANTIATE_TEST_SUITE_P(CloseSplices, PlacementLinkTest, testing::ValuesIn(CloseSplices()), RowName);
 
 }  // namespace

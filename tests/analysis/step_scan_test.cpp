@@ -79,6 +79,26 @@ TEST(ScanStepsTest, ReadsEachStepAtItsPlaceWithItsLossInEverySeed) {
   }
 }
 
+// A splice that reads just under the bar where each reading's slope is its own windows' bends the
+// longer slopes fitted across it, and the trace seems to wander around it as far as it stands out;
+// it bounds those slopes instead, and is read.
+TEST(ScanStepsTest, ReadsASmallSpliceFarOutWhoseOwnWindowsReadItUnderTheBar) {
+  SyntheticTraceSpec spec = InstrumentLongLinkSpec(300, 1.0, 0.1);
+  const int p = PulseSamples(spec);
+  const SyntheticStep& splice = spec.steps[6];
+  int read = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    spec.seed = seed;
+    const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+    const std::vector<ScannedStep> found = Scan(spec, trace, 0.5, 39.5);
+    read += std::any_of(found.begin(), found.end(), [&](const ScannedStep& s) {
+      return std::abs(s.at - SampleAt(spec, splice.distanceKm)) <= p && std::fabs(s.loss - splice.lossDb) <= 0.05;
+    }) ? 1 : 0;
+  }
+  std::cout << splice.lossDb << " dB at " << splice.distanceKm << " km read: " << read << "/" << kSeeds << "\n";
+  EXPECT_GE(read, kSeeds - kSeedsThatMayRead);
+}
+
 // Long windows read two small splices a few pulse lengths apart as one step between them; the
 // fibre between them, straight and read on its own, shows the two.
 TEST(ScanStepsTest, ReadsTwoSmallSplicesFourPulseLengthsApartAsTwo) {
@@ -97,7 +117,34 @@ TEST(ScanStepsTest, ReadsTwoSmallSplicesFourPulseLengthsApartAsTwo) {
     if (read(spec.steps[0]) && read(spec.steps[1])) ++both;
   }
   std::cout << "two splices four pulse lengths apart, both read: " << both << "/" << kSeeds << "\n";
-  EXPECT_GE(both, kSeeds - 5);
+  EXPECT_GE(both, kSeeds - 4);
+}
+
+// Noise can shape a single splice into two drops a few pulse lengths apart, each standing out on
+// its own; only two splices fit the trace on both sides of the fibre between them as two.
+TEST(ScanStepsTest, ReadsASingleSpliceAsOneInEverySeed) {
+  struct Case {
+    const char* name;
+    SyntheticTraceSpec spec;
+  };
+  const Case cases[] = {
+      {"30 ns at 0.5 m", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f)},
+      {"100 ns at 1 m", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyntheticTraceSpec spec = c.spec;
+    spec.steps = {{1.6, 0.15}};
+    const int p = PulseSamples(spec);
+    for (std::uint32_t seed = 1; seed <= 3 * kSeeds; ++seed) {
+      spec.seed = seed;
+      const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
+      const std::vector<ScannedStep> found = Scan(spec, trace, 0.6, 1.95);
+      SCOPED_TRACE("seed " + std::to_string(seed) + ": " + Listed(spec, found));
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_NEAR(found[0].at, SampleAt(spec, 1.6), p);
+    }
+  }
 }
 
 TEST(ScanStepsTest, ReadsNoStepWhereTheFibreHasNone) {
