@@ -274,7 +274,9 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
 
 /// A revision-1 file: its blocks in map order, each block this system writes as the planner decides,
 /// the others as the file holds them (with the identifier revision 2 gives a block of a known name).
-/// A block the file ends inside of keeps the size its map gave it, so the save says so too.
+/// A block the file ends inside of is listed with the bytes it holds: the blocks a save writes behind
+/// it follow where the map places them, so a block name among its bytes, which revision 1 never
+/// takes for a block, stays its data in the revision-2 copy; its counts still say it is cut.
 void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
                        const std::vector<RebuiltBlock>& rebuilt, const SourcePlanner& planner, SorWritePlan& plan) {
   for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
@@ -293,7 +295,7 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
     const SorBlockBuffer body = planner.Kept(mapped, held[k]);
     const auto added = static_cast<std::int64_t>(body.size()) - (held[k].end - held[k].start);
     plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
-                            mapped.size + added});
+                            held[k].byCounts ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
     plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
   }
 }

@@ -2,13 +2,16 @@
 // was not, showing what it showed; saving the copy again changes no byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shown_trace.h"
+#include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
 #include "sor_image_builder.h"
 #include "sor_map_edits.h"
@@ -111,6 +114,27 @@ TEST_F(SavedCopyTest, AMapThatMisplacesAndRepeatsBlocksSavesToACopyShowingTheSam
   const FibreParamsRecord shown = doc_->m_FibreParams;
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
   EXPECT_TRUE(lumivane::test::SameBytes(doc_->m_FibreParams, shown));
+}
+
+// A revision-1 file cut inside its samples, among which stand the names of blocks its map lists
+// behind them, or of this system's job block: revision 1 never takes a name for a block, so they are
+// samples, and so they stay in the revision-2 copy a save writes with blocks behind the trace.
+TEST_F(SavedCopyTest, BlockNamesAmongTheSamplesOfARevision1FileCutInsideThemStaySamples) {
+  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  ASSERT_NE(samples, nullptr);
+  // Past the block's counts and first samples, in the half of the block the cut file holds.
+  const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 4);
+  for (const std::string_view name : {"OtherMaker", "Cksum", "NorvalexParams"}) {
+    SCOPED_TRACE(name);
+    Bytes image = sound;
+    std::copy(name.begin(), name.end(), image.begin() + at);
+    image[static_cast<std::size_t>(at) + name.size()] = 0;
+    image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+    ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+    ExpectSavedCopiesOpenAsTheFile(image, Warned());
+  }
 }
 
 }  // namespace
