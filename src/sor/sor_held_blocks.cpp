@@ -124,6 +124,25 @@ std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, s
   return next;
 }
 
+/// Where entry k's block, found by its identifier at `start` rather than where the map places it, ends
+/// when the next block held begins at `next`: at the identifier of another listed block in front of
+/// that, unless the block's counted fields end exactly at `next` (names among fields that agree with
+/// the bytes up to the next block are their data, as a block name in an event's comment is).
+std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t k, std::int64_t start,
+                           std::int64_t next, const SorMapBlock& map) {
+  std::int64_t named = next;
+  for (const SorMappedBlock& listed : layout.blocks) {
+    if (listed.size <= 0 || listed.name == layout.blocks[k].name) continue;
+    const std::int64_t at = FindName(image, start + 1, listed.name);
+    if (at >= 0) named = std::min(named, at);
+  }
+  const std::size_t parser = SorParserIndex(layout.blocks[k].name);
+  if (named == next || parser == kSorBlockParsers.size()) return named;
+  auto trial = std::make_unique<SorRecord>();
+  trial->Map = map;
+  return kSorBlockParsers[parser].parse(image, start, *trial, nullptr, SorBlockEnd::kByCounts) == next ? next : named;
+}
+
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
   return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
     return block.start >= 0 && at >= block.start && at < block.end;
@@ -147,12 +166,23 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   const std::size_t count = layout.blocks.size();
   std::vector<SorHeldBlock> held(count);
   // Identifiers where the map's sizes put them hold those blocks; a name inside them is their data.
+  // The sizes place a block counted on from the map's end, and as well counted back from the file's
+  // end: where a size in front is damaged, those behind it still place theirs (a save appends this
+  // system's blocks to a file whose map it keeps, so they stand there however the file is damaged).
   for (std::size_t k = 0; k < count; ++k) {
     if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
   }
   const auto taken = [&](std::int64_t at) {
     return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
   };
+  const std::int64_t fromTheEnd = length - layout.end;
+  for (std::size_t k = 0; k < count && fromTheEnd != 0; ++k) {
+    SorMappedBlock block = layout.blocks[k];
+    block.offset += fromTheEnd;
+    if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && Stands(image, block)) {
+      held[k] = {block.offset, block.offset + block.size};
+    }
+  }
   // Where each of those ends, for telling a name inside it from a block. A block read here whose
   // fields fill the place its size gives it ends there: a name in its texts is text; so does one
   // whose size ends where another of them stands: its bytes, whatever its counts say, are its data.
@@ -201,7 +231,8 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     if (held[k].start < 0) continue;
     const SorMappedBlock& block = layout.blocks[k];
-    const std::int64_t next = NextStart(held, held[k].start, length);
+    std::int64_t next = NextStart(held, held[k].start, length);
+    if (standing[k].start < 0) next = FoundBlockEnd(image, layout, k, held[k].start, next, map);
     const std::int64_t mappedEnd = held[k].start + block.size;
     const std::size_t parser = SorParserIndex(block.name);
     const bool parsed = parser < kSorBlockParsers.size();

@@ -116,6 +116,21 @@ TEST_F(SavedCopyTest, AMapThatMisplacesAndRepeatsBlocksSavesToACopyShowingTheSam
   EXPECT_TRUE(lumivane::test::SameBytes(doc_->m_FibreParams, shown));
 }
 
+// A file whose map places none of its blocks where they stand, with a block name in an event's
+// comment: the blocks are found by their identifiers and the name inside the events is their data,
+// also once a save has added this system's job block, of that name, behind them.
+TEST_F(SavedCopyTest, ABlockNameInsideTheEventsOfAFileWhoseMapPlacesNoBlockStaysTheirData) {
+  const Bytes sound = lumivane::test::MakeSampleSorV2({.userVer = 0, .withVendor = false, .eventComment = "NorvalexParams"});
+  const auto size = static_cast<std::uint32_t>(lumivane::test::MappedBlockBytes(sound, "GenParams").size());
+  for (const std::uint32_t mapped : {size - 4, size + 4, 0x7FFFFFF0u}) {
+    SCOPED_TRACE(mapped);
+    const Bytes image = lumivane::test::WithMapEntrySize(sound, "GenParams", mapped);
+    ASSERT_EQ(Open(dir_.WriteFile("misplaced.sor", image)), Warned());
+    ASSERT_EQ(doc_->m_nEventCount, 3);
+    ExpectSavedCopiesOpenAsTheFile(image, Warned());
+  }
+}
+
 // A revision-1 file cut inside its samples, among which stand the names of blocks its map lists
 // behind them, or of this system's job block: revision 1 never takes a name for a block, so they are
 // samples, and so they stay in the revision-2 copy a save writes with blocks behind the trace.
