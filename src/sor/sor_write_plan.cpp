@@ -225,6 +225,9 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
   return it == rebuilt.end() ? nullptr : &*it;
 }
 
+// A revision-2 checksum block: its identifier and the CRC.
+constexpr std::int64_t kChecksumBlockBytes = static_cast<std::int64_t>(kSorBlockCksum.size() + 1 + sizeof(std::uint16_t));
+
 /// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
 /// the record writes anew in place of the bytes it was read from and the file's checksum block left
 /// out; its map's entries, the size of a block written anew its new size.
@@ -232,11 +235,13 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
                   const std::vector<RebuiltBlock>& rebuilt, SorWritePlan& plan) {
   const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
   // The file's checksum block gives way to the one the save writes; a checksum block that does not
-  // end the file is no checksum of it, and its bytes stay where they are.
+  // end the file is no checksum of it, and its bytes stay where they are, as do the bytes its place
+  // holds behind its identifier and checksum (found by its name, it reads up to the file's end).
   const std::size_t checksum = SorParserIndex(kSorBlockCksum);
   const bool endsTheFile = source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length;
   const std::int64_t checksumAt = endsTheFile ? source.BlockOffsets[checksum] : -1;
-  const std::int64_t checksumEnd = endsTheFile ? source.BlockEnds[checksum] : -1;
+  const std::int64_t checksumEnd =
+      endsTheFile ? std::min<std::int64_t>(source.BlockEnds[checksum], checksumAt + kChecksumBlockBytes) : -1;
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0) order.push_back(k);

@@ -200,4 +200,18 @@ TEST(SorDamagedSave, ARevision1FileCutShortWithItsTraceFirstOpensAndSavesStably)
   EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
 }
 
+// A checksum block the map does not list is found by its name and read up to the file's end. A save
+// writes its own checksum in its place and keeps the bytes the place holds behind the old one's CRC.
+TEST(SorDamagedSave, BytesBehindAnUnlistedChecksumBlockAreKept) {
+  Bytes image = MakeSampleSorV2({.points = 60, .events = 1});
+  const std::string_view entry = "Cksum";
+  *std::search(image.begin(), image.end(), entry.begin(), entry.end()) = 'X';  // the map's entry comes first
+  const std::string_view tail = "bytes behind the checksum";
+  image.insert(image.end(), tail.begin(), tail.end());
+  EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
+  const Bytes saved = Assemble(*ReadImage(image));
+  EXPECT_NE(std::search(saved.begin(), saved.end(), tail.begin(), tail.end()), saved.end());
+  ExpectSavedStable(saved, SorFileFinding::kDamaged);
+}
+
 }  // namespace
