@@ -225,6 +225,18 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
   return it == rebuilt.end() ? nullptr : &*it;
 }
 
+/// The map size of a block written anew in place of the file's entry `mapped`, read from `held`. A block
+/// the reader read changes its entry's size by as much as its bytes change, so the map places every
+/// block behind it as the file's map did, a sound map soundly and a damaged one as damaged (a block it
+/// placed a byte off does not come to stand where the map puts it, to be read otherwise than the file
+/// showed it). A block the reader could not read, that the user filled, is listed with its size.
+std::int64_t RebuiltEntrySize(const SorMappedBlock& mapped, const SorHeldBlock& held, const Rewrite& rewrite) {
+  if (held.unread) return static_cast<std::int64_t>(rewrite.body.size());
+  const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(held.end), held.start, held.end) - held.start;
+  const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
+  return size > 0 ? size : static_cast<std::int64_t>(rewrite.body.size());
+}
+
 // A revision-2 checksum block: its identifier and the CRC.
 constexpr std::int64_t kChecksumBlockBytes = static_cast<std::int64_t>(kSorBlockCksum.size() + 1 + sizeof(std::uint16_t));
 
@@ -273,7 +285,7 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     if (Skipped(layout, mapped)) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
-                            block != nullptr ? static_cast<std::int64_t>(block->rewrite.body.size()) : mapped.size});
+                            block != nullptr ? RebuiltEntrySize(mapped, held[k], block->rewrite) : mapped.size});
   }
 }
 

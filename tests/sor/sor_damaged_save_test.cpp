@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sor/sor_file_findings.h"
 #include "sor/sor_map_layout.h"
@@ -212,6 +213,27 @@ TEST(SorDamagedSave, BytesBehindAnUnlistedChecksumBlockAreKept) {
   const Bytes saved = Assemble(*ReadImage(image));
   EXPECT_NE(std::search(saved.begin(), saved.end(), tail.begin(), tail.end()), saved.end());
   ExpectSavedStable(saved, SorFileFinding::kDamaged);
+}
+
+// A block written anew changes its map entry by as much as its bytes change. Where the file's map put
+// the blocks behind it a byte off, the saved copy's map does too: the copy warns as the file did and
+// reads every block where the file held it, rather than a block coming to stand where the map puts it.
+TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappedPlaces) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
+  for (const int error : {-1, 1}) {
+    SCOPED_TRACE(error);
+    const Bytes image =
+        lumivane::test::WithMapEntrySize(sound, "KeyEvents", MappedSize(sound, "KeyEvents") + static_cast<std::uint32_t>(error));
+    const auto edited = ReadImage(image);
+    ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+    ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
+    edited->KeyEvents.Events.pop_back();  // the user deletes the last event
+    edited->KeyEvents.KeyEventCount = 2;
+    const Bytes saved = Assemble(*edited);
+    const auto reread = ReadImage(saved);
+    EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+    EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
