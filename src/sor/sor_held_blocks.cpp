@@ -124,10 +124,12 @@ std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, s
   return next;
 }
 
-/// Where entry k's block, found by its identifier at `start` rather than where the map places it, ends
-/// when the next block held begins at `next`: at the identifier of another listed block in front of
-/// that, unless the block's counted fields end exactly at `next` (names among fields that agree with
-/// the bytes up to the next block are their data, as a block name in an event's comment is).
+/// Where entry k's block, held from `start`, ends when the next block held begins at `next` and neither
+/// its map size nor its fields end it there, or it was found by its identifier elsewhere than the map
+/// places it: at the identifier of another listed block in front of `next`, unless its counted fields
+/// end exactly at `next` (names among fields that agree with the bytes up to the next block are their
+/// data, as a block name in an event's comment is). A checksum block a save appends behind a block the
+/// file ends inside of leaves that block where the file's own block names ended it.
 std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t k, std::int64_t start,
                            std::int64_t next, const SorMapBlock& map) {
   std::int64_t named = next;
@@ -231,14 +233,14 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     if (held[k].start < 0) continue;
     const SorMappedBlock& block = layout.blocks[k];
+    const std::int64_t mappedEnd = held[k].start + block.size;
     std::int64_t next = NextStart(held, held[k].start, length);
     if (standing[k].start < 0) next = FoundBlockEnd(image, layout, k, held[k].start, next, map);
-    const std::int64_t mappedEnd = held[k].start + block.size;
     const std::size_t parser = SorParserIndex(block.name);
     const bool parsed = parser < kSorBlockParsers.size();
     const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
                                                  ParsesWhole(parser, image, held[k].start, mappedEnd, map, false));
-    held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : next;
+    held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : FoundBlockEnd(image, layout, k, held[k].start, next, map);
     // The file ends inside it.
     held[k].byCounts = held[k].end == length && mappedEnd > length && parser < kSorBlockParsers.size();
   }

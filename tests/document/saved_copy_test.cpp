@@ -131,24 +131,29 @@ TEST_F(SavedCopyTest, ABlockNameInsideTheEventsOfAFileWhoseMapPlacesNoBlockStays
   }
 }
 
-// A revision-1 file cut inside its samples, among which stand the names of blocks its map lists
-// behind them, or of this system's job block: revision 1 never takes a name for a block, so they are
-// samples, and so they stay in the revision-2 copy a save writes with blocks behind the trace.
-TEST_F(SavedCopyTest, BlockNamesAmongTheSamplesOfARevision1FileCutInsideThemStaySamples) {
-  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
-  const SorMapLayout layout = ReadSorMapLayout(sound);
-  const SorMappedBlock* samples = layout.Listed("DataPts");
-  ASSERT_NE(samples, nullptr);
-  // Past the block's counts and first samples, in the half of the block the cut file holds.
-  const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 4);
-  for (const std::string_view name : {"OtherMaker", "Cksum", "NorvalexParams"}) {
-    SCOPED_TRACE(name);
-    Bytes image = sound;
-    std::copy(name.begin(), name.end(), image.begin() + at);
-    image[static_cast<std::size_t>(at) + name.size()] = 0;
-    image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
-    ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
-    ExpectSavedCopiesOpenAsTheFile(image, Warned());
+// A file cut inside its samples, among which stand the names of blocks its map lists behind them, or
+// of this system's job block. Revision 1 never takes a name for a block, so they are samples; revision
+// 2 ends the samples at a listed block's name. Either way the saved copy, with blocks the save writes
+// behind the trace, shows the samples the file showed.
+TEST_F(SavedCopyTest, BlockNamesAmongTheSamplesOfAFileCutInsideThemLeaveTheSavedCopysTraceAsShown) {
+  for (const bool revision2 : {false, true}) {
+    SCOPED_TRACE(revision2 ? "revision 2" : "revision 1");
+    const lumivane::test::SampleSorSpec spec{.userVer = 0, .foreignBlock = "OtherMaker"};
+    const Bytes sound = revision2 ? lumivane::test::MakeSampleSorV2(spec) : lumivane::test::MakeSampleSorV1(spec);
+    const SorMapLayout layout = ReadSorMapLayout(sound);
+    const SorMappedBlock* samples = layout.Listed("DataPts");
+    ASSERT_NE(samples, nullptr);
+    // Past the block's counts and first samples, in the half of the block the cut file holds.
+    const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 4);
+    for (const std::string_view name : {"OtherMaker", "Cksum", "NorvalexParams"}) {
+      SCOPED_TRACE(name);
+      Bytes image = sound;
+      std::copy(name.begin(), name.end(), image.begin() + at);
+      image[static_cast<std::size_t>(at) + name.size()] = 0;
+      image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+      ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+      ExpectSavedCopiesOpenAsTheFile(image, Warned());
+    }
   }
 }
 
