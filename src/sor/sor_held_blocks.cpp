@@ -145,6 +145,30 @@ std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t 
   return kSorBlockParsers[parser].parse(image, start, *trial, nullptr, SorBlockEnd::kByCounts) == next ? next : named;
 }
 
+/// Whether the name at `at` lies among the counted fields of the block held in front of it, and those
+/// fields end exactly where the next identifier of a listed block stands: the counts agree with the
+/// bytes up to that block, and the name is their data.
+bool InsideCountedFields(Image image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                         const SorMapBlock& map, std::int64_t at) {
+  std::size_t front = held.size();
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (held[k].start >= 0 && held[k].start < at && (front == held.size() || held[k].start > held[front].start)) front = k;
+  }
+  if (front == held.size()) return false;
+  const std::size_t parser = SorParserIndex(layout.blocks[front].name);
+  if (parser == kSorBlockParsers.size()) return false;
+  auto trial = std::make_unique<SorRecord>();
+  trial->Map = map;
+  const std::int64_t fieldsEnd = kSorBlockParsers[parser].parse(image, held[front].start, *trial, nullptr, SorBlockEnd::kByCounts);
+  if (fieldsEnd <= at) return false;
+  std::int64_t next = -1;
+  for (const SorMappedBlock& listed : layout.blocks) {
+    const std::int64_t found = listed.size > 0 ? FindName(image, at + 1, listed.name) : -1;
+    if (found >= 0 && (next < 0 || found < next)) next = found;
+  }
+  return fieldsEnd == next;
+}
+
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
   return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
     return block.start >= 0 && at >= block.start && at < block.end;
@@ -188,8 +212,8 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   // Where each of those ends, for telling a name inside it from a block. A block read here whose
   // fields fill the place its size gives it ends there: a name in its texts is text; so does one
   // whose size ends where another of them stands: its bytes, whatever its counts say, are its data.
-  // Any other ends at the next of them, or at the identifier of a block the map lists after it that
-  // does not stand where the map's sizes put it, or where the fields of a block read here end by its
+  // Any other ends at the next of them, or at an identifier of a block the map lists after it (even
+  // one the map's sizes place further on), or where the fields of a block read here end by its
   // counts when its size reaches past that.
   std::vector<SorHeldBlock> standing = held;
   for (std::size_t k = 0; k < count; ++k) {
@@ -199,7 +223,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
     std::int64_t bound = NextStart(held, block.start, length);
     for (std::size_t j = k + 1; j < count; ++j) {
-      if (held[j].start >= 0 || layout.blocks[j].size <= 0) continue;
+      if (layout.blocks[j].size <= 0) continue;
       const std::int64_t at = FindName(image, block.start + 1, layout.blocks[j].name);
       if (at >= 0) bound = std::min(bound, at);
     }
@@ -220,7 +244,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (held[k].start >= 0 || block.size <= 0) continue;
     for (std::int64_t at = FindName(image, layout.mapSize, block.name); at >= 0;
          at = FindName(image, at + 1, block.name)) {
-      if (!insideStanding(at) && !taken(at)) {
+      if (!insideStanding(at) && !taken(at) && !InsideCountedFields(image, layout, held, map, at)) {
         held[k].start = at;
         break;
       }

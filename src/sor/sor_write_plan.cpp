@@ -226,12 +226,15 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
 }
 
 /// The map size of a block written anew in place of the file's entry `mapped`, read from `held`. A block
-/// the reader read changes its entry's size by as much as its bytes change, so the map places every
-/// block behind it as the file's map did, a sound map soundly and a damaged one as damaged (a block it
-/// placed a byte off does not come to stand where the map puts it, to be read otherwise than the file
-/// showed it). A block the reader could not read, that the user filled, is listed with its size.
+/// the reader read where the map places it changes its entry's size by as much as its bytes change, so
+/// the map places every block behind it as the file's map did, a sound map soundly and a damaged one as
+/// damaged (a block it placed a byte off does not come to stand where the map puts it, to be read
+/// otherwise than the file showed it). One read elsewhere keeps its entry: the blocks the map lists
+/// after it, which may lie in front of it, keep their places too. A block the reader could not read,
+/// that the user filled, is listed with its size.
 std::int64_t RebuiltEntrySize(const SorMappedBlock& mapped, const SorHeldBlock& held, const Rewrite& rewrite) {
   if (held.unread) return static_cast<std::int64_t>(rewrite.body.size());
+  if (held.start != mapped.offset) return mapped.size;
   const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(held.end), held.start, held.end) - held.start;
   const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
   return size > 0 ? size : static_cast<std::int64_t>(rewrite.body.size());

@@ -157,4 +157,25 @@ TEST_F(SavedCopyTest, BlockNamesAmongTheSamplesOfAFileCutInsideThemLeaveTheSaved
   }
 }
 
+// A revision-2 file whose map runs its samples past the file's end, with the checksum block's name
+// among them and bytes behind its checksum block. The samples' count reaches exactly to the events
+// behind them, so the name is a sample, in the file and in the saved copy, whose own checksum block
+// stands where the map's sizes place it.
+TEST_F(SavedCopyTest, AChecksumBlockNameAmongSamplesWhoseCountReachesTheEventsIsASample) {
+  const Bytes sound = lumivane::test::MakeSampleSorV2({.userVer = 0, .foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  ASSERT_NE(samples, nullptr);
+  Bytes image = lumivane::test::WithMapEntrySize(sound, "DataPts", 0x7FFFFFF0u);
+  const std::string_view name = "Cksum";
+  const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 2);
+  std::copy(name.begin(), name.end(), image.begin() + at);
+  image[static_cast<std::size_t>(at) + name.size()] = 0;
+  image.insert(image.end(), 4, 0xA5);
+  ASSERT_EQ(Open(dir_.WriteFile("misplaced.sor", image)), Warned());
+  ASSERT_EQ(doc_->m_nPointCount, 2000);
+  ASSERT_EQ(doc_->m_nEventCount, 3);
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
 }  // namespace
