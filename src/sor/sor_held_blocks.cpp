@@ -17,9 +17,10 @@ bool IsSearchedName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
 }
 
-/// Whether the entry lists a body and its identifier stands where the map's sizes place it.
+/// Whether the entry lists a body and its identifier stands where the map's sizes place it. An entry
+/// without a name has no identifier: any zero byte would do for it.
 bool Stands(Image image, const SorMappedBlock& block) {
-  return block.size > 0 && lumivane::ByteReader(image).NameAt(block.offset, block.name);
+  return block.size > 0 && !block.name.empty() && lumivane::ByteReader(image).NameAt(block.offset, block.name);
 }
 
 /// Whether one of the block names, with its zero byte, stands at `at`.
