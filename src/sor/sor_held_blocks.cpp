@@ -125,6 +125,16 @@ std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, s
   return next;
 }
 
+/// Where the fields of the block of kSorBlockParsers[parser] at `start` end by its counts, or -1 where
+/// a count reaches past the file's end or another count is impossible: such counts say nothing of
+/// where the block ends.
+std::int64_t CountedFieldsEnd(Image image, std::size_t parser, std::int64_t start, const SorMapBlock& map) {
+  auto trial = std::make_unique<SorRecord>();
+  trial->Map = map;
+  const std::int64_t end = kSorBlockParsers[parser].parse(image, start, *trial, nullptr, SorBlockEnd::kByCounts);
+  return trial->Source.DamagedBlocks == 0 ? end : -1;
+}
+
 /// Where entry k's block, held from `start`, ends when the next block held begins at `next` and neither
 /// its map size nor its fields end it there, or it was found by its identifier elsewhere than the map
 /// places it: at the identifier of another listed block in front of `next`, unless its counted fields
@@ -141,9 +151,7 @@ std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t 
   }
   const std::size_t parser = SorParserIndex(layout.blocks[k].name);
   if (named == next || parser == kSorBlockParsers.size()) return named;
-  auto trial = std::make_unique<SorRecord>();
-  trial->Map = map;
-  return kSorBlockParsers[parser].parse(image, start, *trial, nullptr, SorBlockEnd::kByCounts) == next ? next : named;
+  return CountedFieldsEnd(image, parser, start, map) == next ? next : named;
 }
 
 /// Whether the name at `at` lies among the counted fields of the block held in front of it, and those
@@ -158,9 +166,7 @@ bool InsideCountedFields(Image image, const SorMapLayout& layout, const std::vec
   if (front == held.size()) return false;
   const std::size_t parser = SorParserIndex(layout.blocks[front].name);
   if (parser == kSorBlockParsers.size()) return false;
-  auto trial = std::make_unique<SorRecord>();
-  trial->Map = map;
-  const std::int64_t fieldsEnd = kSorBlockParsers[parser].parse(image, held[front].start, *trial, nullptr, SorBlockEnd::kByCounts);
+  const std::int64_t fieldsEnd = CountedFieldsEnd(image, parser, held[front].start, map);
   if (fieldsEnd <= at) return false;
   std::int64_t next = -1;
   for (const SorMappedBlock& listed : layout.blocks) {

@@ -139,20 +139,27 @@ TEST_F(SavedCopyTest, BlockNamesAmongTheSamplesOfAFileCutInsideThemLeaveTheSaved
   for (const bool revision2 : {false, true}) {
     SCOPED_TRACE(revision2 ? "revision 2" : "revision 1");
     const lumivane::test::SampleSorSpec spec{.userVer = 0, .foreignBlock = "OtherMaker"};
-    const Bytes sound = revision2 ? lumivane::test::MakeSampleSorV2(spec) : lumivane::test::MakeSampleSorV1(spec);
-    const SorMapLayout layout = ReadSorMapLayout(sound);
-    const SorMappedBlock* samples = layout.Listed("DataPts");
-    ASSERT_NE(samples, nullptr);
-    // Past the block's counts and first samples, in the half of the block the cut file holds.
-    const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 4);
-    for (const std::string_view name : {"OtherMaker", "Cksum", "NorvalexParams"}) {
-      SCOPED_TRACE(name);
-      Bytes image = sound;
-      std::copy(name.begin(), name.end(), image.begin() + at);
-      image[static_cast<std::size_t>(at) + name.size()] = 0;
-      image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
-      ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
-      ExpectSavedCopiesOpenAsTheFile(image, Warned());
+    const Bytes made = revision2 ? lumivane::test::MakeSampleSorV2(spec) : lumivane::test::MakeSampleSorV1(spec);
+    // As made, and in revision 2 with a map whose first size is 4 long, so that the samples are found
+    // by their name, not where the map places them.
+    std::vector<Bytes> files{made};
+    const auto first = static_cast<std::uint32_t>(lumivane::test::MappedBlockBytes(made, "GenParams").size());
+    if (revision2) files.push_back(lumivane::test::WithMapEntrySize(made, "GenParams", first + 4));
+    for (const Bytes& sound : files) {
+      const SorMapLayout layout = ReadSorMapLayout(sound);
+      const SorMappedBlock* samples = layout.Listed("DataPts");
+      ASSERT_NE(samples, nullptr);
+      // Past the block's counts and first samples, in the half of the block the cut file holds.
+      const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 4);
+      for (const std::string_view name : {"OtherMaker", "Cksum", "NorvalexParams"}) {
+        SCOPED_TRACE(name);
+        Bytes image = sound;
+        std::copy(name.begin(), name.end(), image.begin() + at);
+        image[static_cast<std::size_t>(at) + name.size()] = 0;
+        image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+        ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+        ExpectSavedCopiesOpenAsTheFile(image, Warned());
+      }
     }
   }
 }
