@@ -176,6 +176,20 @@ bool InsideCountedFields(Image image, const SorMapLayout& layout, const std::vec
   return fieldsEnd == next;
 }
 
+/// Whether entry k's map size, ending it at `mappedEnd`, is borne out by the blocks around it: the entry
+/// listed next is another maker's block, which need not begin with its name, and its size reaches from
+/// there exactly to the next block held, at `next`, or past the file's end, `length` (the file ends
+/// inside it, and a save wrote this system's blocks behind it).
+bool PlacedByTheBlocksAround(const SorMapLayout& layout, std::size_t k, std::int64_t mappedEnd, std::int64_t next,
+                             std::int64_t length) {
+  for (std::size_t j = k + 1; j < layout.blocks.size(); ++j) {
+    const SorMappedBlock& after = layout.blocks[j];
+    if (after.size <= 0) continue;
+    return !IsSearchedName(after.name) && (mappedEnd + after.size == next || mappedEnd + after.size > length);
+  }
+  return false;
+}
+
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
   return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
     return block.start >= 0 && at >= block.start && at < block.end;
@@ -270,6 +284,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     const std::size_t parser = SorParserIndex(block.name);
     const bool parsed = parser < kSorBlockParsers.size();
     const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
+                                                 PlacedByTheBlocksAround(layout, k, mappedEnd, next, length) ||
                                                  ParsesWhole(parser, image, held[k].start, mappedEnd, map, false));
     held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : FoundBlockEnd(image, layout, k, held[k].start, next, map);
     // The file ends inside it.

@@ -185,4 +185,25 @@ TEST_F(SavedCopyTest, AChecksumBlockNameAmongSamplesWhoseCountReachesTheEventsIs
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }
 
+// A revision-1 file cut inside another maker's block, which does not begin with its name, behind samples
+// whose count is one more than the samples held: the samples end where the map puts the other maker's
+// block, in the file and in the revision-2 copy, where the blocks around that block fix its place.
+TEST_F(SavedCopyTest, SamplesEndWhereTheMapPutsAnotherMakersBlockTheFileIsCutInside) {
+  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  const SorMappedBlock* foreign = layout.Listed("OtherMaker");
+  ASSERT_NE(samples, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  Bytes image = sound;
+  const auto counts = static_cast<std::size_t>(samples->offset);
+  lumivane::test::PatchU32(image, counts, 2001);      // total points
+  lumivane::test::PatchU32(image, counts + 6, 2001);  // points of the trace
+  image[static_cast<std::size_t>(foreign->offset)] = 'x';  // the other maker's block does not begin with its name
+  image.resize(static_cast<std::size_t>(foreign->offset + foreign->size / 2));
+  ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+  ASSERT_EQ(doc_->m_nPointCount, 2000);
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
 }  // namespace
