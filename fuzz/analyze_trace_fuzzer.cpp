@@ -2,18 +2,14 @@
 // arrays, and what it returns is always a well-formed event list.
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "analysis/analysis_engine.h"
+#include "fuzz_check.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Takes values from the front of the input; zeros once it is used up.
 class InputReader {

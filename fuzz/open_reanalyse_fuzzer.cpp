@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -19,6 +18,7 @@
 #include "document/trace_display_model.h"
 #include "document/trace_file_reading.h"
 #include "document/trace_save.h"
+#include "fuzz_check.h"
 #include "kept_blocks.h"
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
@@ -27,10 +27,6 @@
 #include "trace/trace_conversions.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void CheckRowsFinite(const COtdrDoc& doc) {
   Check(doc.m_nEventCount >= 0 && doc.m_nEventCount <= kMaxEventRows);

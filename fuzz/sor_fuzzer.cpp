@@ -3,13 +3,13 @@
 // reads back (showing what a sound file showed), and a second write of it gives the same bytes.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "kept_blocks.h"
 #include "sor/sor_block_parsers.h"
 #include "sor/sor_crc.h"
@@ -18,10 +18,6 @@
 #include "sor/sor_writer.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void CheckSound(const SorRecord& r) {
   Check(r.Map.BlockCount >= 0 && r.Map.BlockCount <= kSorMaxMapEntries);

@@ -17,9 +17,10 @@ bool IsSearchedName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
 }
 
-/// Whether the entry lists a body and its identifier stands where the map's sizes place it.
+/// Whether the entry lists a body and its identifier stands where the map's sizes place it. An entry
+/// without a name has no identifier: any zero byte would do for it.
 bool Stands(Image image, const SorMappedBlock& block) {
-  return block.size > 0 && lumivane::ByteReader(image).NameAt(block.offset, block.name);
+  return block.size > 0 && !block.name.empty() && lumivane::ByteReader(image).NameAt(block.offset, block.name);
 }
 
 /// Whether one of the block names, with its zero byte, stands at `at`.
@@ -124,6 +125,71 @@ std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, s
   return next;
 }
 
+/// Where the fields of the block of kSorBlockParsers[parser] at `start` end by its counts, or -1 where
+/// a count reaches past the file's end or another count is impossible: such counts say nothing of
+/// where the block ends.
+std::int64_t CountedFieldsEnd(Image image, std::size_t parser, std::int64_t start, const SorMapBlock& map) {
+  auto trial = std::make_unique<SorRecord>();
+  trial->Map = map;
+  const std::int64_t end = kSorBlockParsers[parser].parse(image, start, *trial, nullptr, SorBlockEnd::kByCounts);
+  return trial->Source.DamagedBlocks == 0 ? end : -1;
+}
+
+/// Where entry k's block, held from `start`, ends when the next block held begins at `next` and neither
+/// its map size nor its fields end it there, or it was found by its identifier elsewhere than the map
+/// places it: at the identifier of another listed block in front of `next`, unless its counted fields
+/// end exactly at `next` (names among fields that agree with the bytes up to the next block are their
+/// data, as a block name in an event's comment is). A checksum block a save appends behind a block the
+/// file ends inside of leaves that block where the file's own block names ended it.
+std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t k, std::int64_t start,
+                           std::int64_t next, const SorMapBlock& map) {
+  std::int64_t named = next;
+  for (const SorMappedBlock& listed : layout.blocks) {
+    if (listed.size <= 0 || listed.name == layout.blocks[k].name) continue;
+    const std::int64_t at = FindName(image, start + 1, listed.name);
+    if (at >= 0) named = std::min(named, at);
+  }
+  const std::size_t parser = SorParserIndex(layout.blocks[k].name);
+  if (named == next || parser == kSorBlockParsers.size()) return named;
+  return CountedFieldsEnd(image, parser, start, map) == next ? next : named;
+}
+
+/// Whether the name at `at` lies among the counted fields of the block held in front of it, and those
+/// fields end exactly where the next identifier of a listed block stands: the counts agree with the
+/// bytes up to that block, and the name is their data.
+bool InsideCountedFields(Image image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                         const SorMapBlock& map, std::int64_t at) {
+  std::size_t front = held.size();
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (held[k].start >= 0 && held[k].start < at && (front == held.size() || held[k].start > held[front].start)) front = k;
+  }
+  if (front == held.size()) return false;
+  const std::size_t parser = SorParserIndex(layout.blocks[front].name);
+  if (parser == kSorBlockParsers.size()) return false;
+  const std::int64_t fieldsEnd = CountedFieldsEnd(image, parser, held[front].start, map);
+  if (fieldsEnd <= at) return false;
+  std::int64_t next = -1;
+  for (const SorMappedBlock& listed : layout.blocks) {
+    const std::int64_t found = listed.size > 0 ? FindName(image, at + 1, listed.name) : -1;
+    if (found >= 0 && (next < 0 || found < next)) next = found;
+  }
+  return fieldsEnd == next;
+}
+
+/// Whether entry k's map size, ending it at `mappedEnd`, is borne out by the blocks around it: the entry
+/// listed next is another maker's block, which need not begin with its name, and its size reaches from
+/// there exactly to the next block held, at `next`, or past the file's end, `length` (the file ends
+/// inside it, and a save wrote this system's blocks behind it).
+bool PlacedByTheBlocksAround(const SorMapLayout& layout, std::size_t k, std::int64_t mappedEnd, std::int64_t next,
+                             std::int64_t length) {
+  for (std::size_t j = k + 1; j < layout.blocks.size(); ++j) {
+    const SorMappedBlock& after = layout.blocks[j];
+    if (after.size <= 0) continue;
+    return !IsSearchedName(after.name) && (mappedEnd + after.size == next || mappedEnd + after.size > length);
+  }
+  return false;
+}
+
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
   return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
     return block.start >= 0 && at >= block.start && at < block.end;
@@ -147,17 +213,28 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   const std::size_t count = layout.blocks.size();
   std::vector<SorHeldBlock> held(count);
   // Identifiers where the map's sizes put them hold those blocks; a name inside them is their data.
+  // The sizes place a block counted on from the map's end, and as well counted back from the file's
+  // end: where a size in front is damaged, those behind it still place theirs (a save appends this
+  // system's blocks to a file whose map it keeps, so they stand there however the file is damaged).
   for (std::size_t k = 0; k < count; ++k) {
     if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
   }
   const auto taken = [&](std::int64_t at) {
     return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
   };
+  const std::int64_t fromTheEnd = length - layout.end;
+  for (std::size_t k = 0; k < count && fromTheEnd != 0; ++k) {
+    SorMappedBlock block = layout.blocks[k];
+    block.offset += fromTheEnd;
+    if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && Stands(image, block)) {
+      held[k] = {block.offset, block.offset + block.size};
+    }
+  }
   // Where each of those ends, for telling a name inside it from a block. A block read here whose
   // fields fill the place its size gives it ends there: a name in its texts is text; so does one
   // whose size ends where another of them stands: its bytes, whatever its counts say, are its data.
-  // Any other ends at the next of them, or at the identifier of a block the map lists after it that
-  // does not stand where the map's sizes put it, or where the fields of a block read here end by its
+  // Any other ends at the next of them, or at an identifier of a block the map lists after it (even
+  // one the map's sizes place further on), or where the fields of a block read here end by its
   // counts when its size reaches past that.
   std::vector<SorHeldBlock> standing = held;
   for (std::size_t k = 0; k < count; ++k) {
@@ -167,7 +244,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
     std::int64_t bound = NextStart(held, block.start, length);
     for (std::size_t j = k + 1; j < count; ++j) {
-      if (held[j].start >= 0 || layout.blocks[j].size <= 0) continue;
+      if (layout.blocks[j].size <= 0) continue;
       const std::int64_t at = FindName(image, block.start + 1, layout.blocks[j].name);
       if (at >= 0) bound = std::min(bound, at);
     }
@@ -188,7 +265,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (held[k].start >= 0 || block.size <= 0) continue;
     for (std::int64_t at = FindName(image, layout.mapSize, block.name); at >= 0;
          at = FindName(image, at + 1, block.name)) {
-      if (!insideStanding(at) && !taken(at)) {
+      if (!insideStanding(at) && !taken(at) && !InsideCountedFields(image, layout, held, map, at)) {
         held[k].start = at;
         break;
       }
@@ -201,13 +278,15 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     if (held[k].start < 0) continue;
     const SorMappedBlock& block = layout.blocks[k];
-    const std::int64_t next = NextStart(held, held[k].start, length);
     const std::int64_t mappedEnd = held[k].start + block.size;
+    std::int64_t next = NextStart(held, held[k].start, length);
+    if (standing[k].start < 0) next = FoundBlockEnd(image, layout, k, held[k].start, next, map);
     const std::size_t parser = SorParserIndex(block.name);
     const bool parsed = parser < kSorBlockParsers.size();
     const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
+                                                 PlacedByTheBlocksAround(layout, k, mappedEnd, next, length) ||
                                                  ParsesWhole(parser, image, held[k].start, mappedEnd, map, false));
-    held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : next;
+    held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : FoundBlockEnd(image, layout, k, held[k].start, next, map);
     // The file ends inside it.
     held[k].byCounts = held[k].end == length && mappedEnd > length && parser < kSorBlockParsers.size();
   }

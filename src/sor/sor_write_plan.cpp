@@ -225,6 +225,24 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
   return it == rebuilt.end() ? nullptr : &*it;
 }
 
+/// The map size of a block written anew in place of the file's entry `mapped`, read from `held`. A block
+/// the reader read where the map places it changes its entry's size by as much as its bytes change, so
+/// the map places every block behind it as the file's map did, a sound map soundly and a damaged one as
+/// damaged (a block it placed a byte off does not come to stand where the map puts it, to be read
+/// otherwise than the file showed it). One read elsewhere keeps its entry: the blocks the map lists
+/// after it, which may lie in front of it, keep their places too. A block the reader could not read,
+/// that the user filled, is listed with its size.
+std::int64_t RebuiltEntrySize(const SorMappedBlock& mapped, const SorHeldBlock& held, const Rewrite& rewrite) {
+  if (held.unread) return static_cast<std::int64_t>(rewrite.body.size());
+  if (held.start != mapped.offset) return mapped.size;
+  const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(held.end), held.start, held.end) - held.start;
+  const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
+  return size > 0 ? size : static_cast<std::int64_t>(rewrite.body.size());
+}
+
+// A revision-2 checksum block: its identifier and the CRC.
+constexpr std::int64_t kChecksumBlockBytes = static_cast<std::int64_t>(kSorBlockCksum.size() + 1 + sizeof(std::uint16_t));
+
 /// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
 /// the record writes anew in place of the bytes it was read from and the file's checksum block left
 /// out; its map's entries, the size of a block written anew its new size.
@@ -232,11 +250,13 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
                   const std::vector<RebuiltBlock>& rebuilt, SorWritePlan& plan) {
   const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
   // The file's checksum block gives way to the one the save writes; a checksum block that does not
-  // end the file is no checksum of it, and its bytes stay where they are.
+  // end the file is no checksum of it, and its bytes stay where they are, as do the bytes its place
+  // holds behind its identifier and checksum (found by its name, it reads up to the file's end).
   const std::size_t checksum = SorParserIndex(kSorBlockCksum);
   const bool endsTheFile = source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length;
   const std::int64_t checksumAt = endsTheFile ? source.BlockOffsets[checksum] : -1;
-  const std::int64_t checksumEnd = endsTheFile ? source.BlockEnds[checksum] : -1;
+  const std::int64_t checksumEnd =
+      endsTheFile ? std::min<std::int64_t>(source.BlockEnds[checksum], checksumAt + kChecksumBlockBytes) : -1;
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0) order.push_back(k);
@@ -268,13 +288,15 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     if (Skipped(layout, mapped)) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
-                            block != nullptr ? static_cast<std::int64_t>(block->rewrite.body.size()) : mapped.size});
+                            block != nullptr ? RebuiltEntrySize(mapped, held[k], block->rewrite) : mapped.size});
   }
 }
 
 /// A revision-1 file: its blocks in map order, each block this system writes as the planner decides,
 /// the others as the file holds them (with the identifier revision 2 gives a block of a known name).
-/// A block the file ends inside of keeps the size its map gave it, so the save says so too.
+/// A block the file ends inside of is listed with the bytes it holds: the blocks a save writes behind
+/// it follow where the map places them, so a block name among its bytes, which revision 1 never
+/// takes for a block, stays its data in the revision-2 copy; its counts still say it is cut.
 void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
                        const std::vector<RebuiltBlock>& rebuilt, const SourcePlanner& planner, SorWritePlan& plan) {
   for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
@@ -293,7 +315,7 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
     const SorBlockBuffer body = planner.Kept(mapped, held[k]);
     const auto added = static_cast<std::int64_t>(body.size()) - (held[k].end - held[k].start);
     plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
-                            mapped.size + added});
+                            held[k].byCounts ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
     plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
   }
 }

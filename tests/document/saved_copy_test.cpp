@@ -2,13 +2,16 @@
 // was not, showing what it showed; saving the copy again changes no byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shown_trace.h"
+#include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
 #include "sor_image_builder.h"
 #include "sor_map_edits.h"
@@ -111,6 +114,96 @@ TEST_F(SavedCopyTest, AMapThatMisplacesAndRepeatsBlocksSavesToACopyShowingTheSam
   const FibreParamsRecord shown = doc_->m_FibreParams;
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
   EXPECT_TRUE(lumivane::test::SameBytes(doc_->m_FibreParams, shown));
+}
+
+// A file whose map places none of its blocks where they stand, with a block name in an event's
+// comment: the blocks are found by their identifiers and the name inside the events is their data,
+// also once a save has added this system's job block, of that name, behind them.
+TEST_F(SavedCopyTest, ABlockNameInsideTheEventsOfAFileWhoseMapPlacesNoBlockStaysTheirData) {
+  const Bytes sound = lumivane::test::MakeSampleSorV2({.userVer = 0, .withVendor = false, .eventComment = "NorvalexParams"});
+  const auto size = static_cast<std::uint32_t>(lumivane::test::MappedBlockBytes(sound, "GenParams").size());
+  for (const std::uint32_t mapped : {size - 4, size + 4, 0x7FFFFFF0u}) {
+    SCOPED_TRACE(mapped);
+    const Bytes image = lumivane::test::WithMapEntrySize(sound, "GenParams", mapped);
+    ASSERT_EQ(Open(dir_.WriteFile("misplaced.sor", image)), Warned());
+    ASSERT_EQ(doc_->m_nEventCount, 3);
+    ExpectSavedCopiesOpenAsTheFile(image, Warned());
+  }
+}
+
+// A file cut inside its samples, among which stand the names of blocks its map lists behind them, or
+// of this system's job block. Revision 1 never takes a name for a block, so they are samples; revision
+// 2 ends the samples at a listed block's name. Either way the saved copy, with blocks the save writes
+// behind the trace, shows the samples the file showed.
+TEST_F(SavedCopyTest, BlockNamesAmongTheSamplesOfAFileCutInsideThemLeaveTheSavedCopysTraceAsShown) {
+  for (const bool revision2 : {false, true}) {
+    SCOPED_TRACE(revision2 ? "revision 2" : "revision 1");
+    const lumivane::test::SampleSorSpec spec{.userVer = 0, .foreignBlock = "OtherMaker"};
+    const Bytes made = revision2 ? lumivane::test::MakeSampleSorV2(spec) : lumivane::test::MakeSampleSorV1(spec);
+    // As made, and in revision 2 with a map whose first size is 4 long, so that the samples are found
+    // by their name, not where the map places them.
+    std::vector<Bytes> files{made};
+    const auto first = static_cast<std::uint32_t>(lumivane::test::MappedBlockBytes(made, "GenParams").size());
+    if (revision2) files.push_back(lumivane::test::WithMapEntrySize(made, "GenParams", first + 4));
+    for (const Bytes& sound : files) {
+      const SorMapLayout layout = ReadSorMapLayout(sound);
+      const SorMappedBlock* samples = layout.Listed("DataPts");
+      ASSERT_NE(samples, nullptr);
+      // Past the block's counts and first samples, in the half of the block the cut file holds.
+      const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 4);
+      for (const std::string_view name : {"OtherMaker", "Cksum", "NorvalexParams"}) {
+        SCOPED_TRACE(name);
+        Bytes image = sound;
+        std::copy(name.begin(), name.end(), image.begin() + at);
+        image[static_cast<std::size_t>(at) + name.size()] = 0;
+        image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+        ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+        ExpectSavedCopiesOpenAsTheFile(image, Warned());
+      }
+    }
+  }
+}
+
+// A revision-2 file whose map runs its samples past the file's end, with the checksum block's name
+// among them and bytes behind its checksum block. The samples' count reaches exactly to the events
+// behind them, so the name is a sample, in the file and in the saved copy, whose own checksum block
+// stands where the map's sizes place it.
+TEST_F(SavedCopyTest, AChecksumBlockNameAmongSamplesWhoseCountReachesTheEventsIsASample) {
+  const Bytes sound = lumivane::test::MakeSampleSorV2({.userVer = 0, .foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  ASSERT_NE(samples, nullptr);
+  Bytes image = lumivane::test::WithMapEntrySize(sound, "DataPts", 0x7FFFFFF0u);
+  const std::string_view name = "Cksum";
+  const auto at = static_cast<std::ptrdiff_t>(samples->offset + samples->size / 2);
+  std::copy(name.begin(), name.end(), image.begin() + at);
+  image[static_cast<std::size_t>(at) + name.size()] = 0;
+  image.insert(image.end(), 4, 0xA5);
+  ASSERT_EQ(Open(dir_.WriteFile("misplaced.sor", image)), Warned());
+  ASSERT_EQ(doc_->m_nPointCount, 2000);
+  ASSERT_EQ(doc_->m_nEventCount, 3);
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
+// A revision-1 file cut inside another maker's block, which does not begin with its name, behind samples
+// whose count is one more than the samples held: the samples end where the map puts the other maker's
+// block, in the file and in the revision-2 copy, where the blocks around that block fix its place.
+TEST_F(SavedCopyTest, SamplesEndWhereTheMapPutsAnotherMakersBlockTheFileIsCutInside) {
+  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  const SorMappedBlock* foreign = layout.Listed("OtherMaker");
+  ASSERT_NE(samples, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  Bytes image = sound;
+  const auto counts = static_cast<std::size_t>(samples->offset);
+  lumivane::test::PatchU32(image, counts, 2001);      // total points
+  lumivane::test::PatchU32(image, counts + 6, 2001);  // points of the trace
+  image[static_cast<std::size_t>(foreign->offset)] = 'x';  // the other maker's block does not begin with its name
+  image.resize(static_cast<std::size_t>(foreign->offset + foreign->size / 2));
+  ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+  ASSERT_EQ(doc_->m_nPointCount, 2000);
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }
 
 }  // namespace

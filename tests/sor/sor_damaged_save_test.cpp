@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sor/sor_file_findings.h"
 #include "sor/sor_map_layout.h"
@@ -198,6 +199,41 @@ TEST(SorDamagedSave, ARevision1FileCutShortWithItsTraceFirstOpensAndSavesStably)
   EXPECT_EQ(InspectSorFile(saved, *reread), SorFileFinding::kDamaged);
   EXPECT_TRUE(SameBytes(reread->DataPts, read->DataPts));
   EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
+}
+
+// A checksum block the map does not list is found by its name and read up to the file's end. A save
+// writes its own checksum in its place and keeps the bytes the place holds behind the old one's CRC.
+TEST(SorDamagedSave, BytesBehindAnUnlistedChecksumBlockAreKept) {
+  Bytes image = MakeSampleSorV2({.points = 60, .events = 1});
+  const std::string_view entry = "Cksum";
+  *std::search(image.begin(), image.end(), entry.begin(), entry.end()) = 'X';  // the map's entry comes first
+  const std::string_view tail = "bytes behind the checksum";
+  image.insert(image.end(), tail.begin(), tail.end());
+  EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
+  const Bytes saved = Assemble(*ReadImage(image));
+  EXPECT_NE(std::search(saved.begin(), saved.end(), tail.begin(), tail.end()), saved.end());
+  ExpectSavedStable(saved, SorFileFinding::kDamaged);
+}
+
+// A block written anew changes its map entry by as much as its bytes change. Where the file's map put
+// the blocks behind it a byte off, the saved copy's map does too: the copy warns as the file did and
+// reads every block where the file held it, rather than a block coming to stand where the map puts it.
+TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappedPlaces) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
+  for (const int error : {-1, 1}) {
+    SCOPED_TRACE(error);
+    const Bytes image =
+        lumivane::test::WithMapEntrySize(sound, "KeyEvents", MappedSize(sound, "KeyEvents") + static_cast<std::uint32_t>(error));
+    const auto edited = ReadImage(image);
+    ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+    ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
+    edited->KeyEvents.Events.pop_back();  // the user deletes the last event
+    edited->KeyEvents.KeyEventCount = 2;
+    const Bytes saved = Assemble(*edited);
+    const auto reread = ReadImage(saved);
+    EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+    EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

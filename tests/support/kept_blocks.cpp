@@ -44,7 +44,9 @@ class BlockPlaces {
     }
     for (std::size_t i = 0; i < kSorBlockParsers.size(); ++i) {
       if (read.Source.BlockOffsets[i] < 0) continue;
-      const Extent extent{Clamped(read.Source.BlockOffsets[i]), Clamped(read.Source.BlockEnds[i])};
+      Extent extent{Clamped(read.Source.BlockOffsets[i]), Clamped(read.Source.BlockEnds[i])};
+      // A save drops the checksum block's identifier and CRC; bytes its place holds behind them stay.
+      if (kSorBlockParsers[i].name == kSorBlockCksum) extent.end = std::min(extent.end, extent.begin + ChecksumBytes());
       readAt_.push_back({kSorBlockParsers[i].name, extent});
       cuts_.push_back(readAt_.back().extent.begin);
       cuts_.push_back(readAt_.back().extent.end);
@@ -87,6 +89,10 @@ class BlockPlaces {
     std::string_view name;
     Extent extent;
   };
+
+  std::int64_t ChecksumBytes() const {
+    return static_cast<std::int64_t>((revision2_ ? kSorBlockCksum.size() + 1 : 0) + sizeof(std::uint16_t));
+  }
 
   std::int64_t Clamped(std::int64_t at) const {
     return std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(image_.size()));
@@ -185,12 +191,21 @@ std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& 
   const BlockPlaces places(read, layout);
   std::vector<Extent> wanted, rebuilt;
   const bool revision2 = IsSorV2(source);
+  const auto rebuilds = [&](std::string_view name) {
+    return Among(kWritersOwn, name) || (!revision2 && Among(kRewrittenFromRevision1, name)) ||
+           std::find(replaced.begin(), replaced.end(), name) != replaced.end();
+  };
   for (const SorMappedBlock& block : layout.blocks) {
-    const bool rebuilds = Among(kWritersOwn, block.name) || (!revision2 && Among(kRewrittenFromRevision1, block.name)) ||
-                          std::find(replaced.begin(), replaced.end(), block.name) != replaced.end();
-    const std::vector<Extent> of = places.Of(block.name, rebuilds);
-    std::vector<Extent>& into = rebuilds ? rebuilt : wanted;
+    const std::vector<Extent> of = places.Of(block.name, rebuilds(block.name));
+    std::vector<Extent>& into = rebuilds(block.name) ? rebuilt : wanted;
     into.insert(into.end(), of.begin(), of.end());
+  }
+  // A block a save writes anew that the reader took where the map lists none (a checksum block found
+  // by its name) is rebuilt there too.
+  for (const std::string_view name : kWritersOwn) {
+    if (layout.Listed(name) != nullptr) continue;
+    const std::vector<Extent> of = places.Of(name, true);
+    rebuilt.insert(rebuilt.end(), of.begin(), of.end());
   }
   const auto anyHolds = [](const std::vector<Extent>& extents, const Extent& piece) {
     return std::any_of(extents.begin(), extents.end(), [&](const Extent& e) { return e.Holds(piece); });
