@@ -140,15 +140,21 @@ std::int64_t CountedFieldsEnd(Image image, std::size_t parser, std::int64_t star
 /// places it: at the identifier of another listed block in front of `next`, unless its counted fields
 /// end exactly at `next` (names among fields that agree with the bytes up to the next block are their
 /// data, as a block name in an event's comment is). A checksum block a save appends behind a block the
-/// file ends inside of leaves that block where the file's own block names ended it.
+/// file ends inside of leaves that block where the file's own block names ended it. A save lists this
+/// system's blocks and the checksum block it writes behind the file's, so their identifiers end the block
+/// here even where a damaged map lost their entries: it ends where it does in the saved copy.
 std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t k, std::int64_t start,
                            std::int64_t next, const SorMapBlock& map) {
   std::int64_t named = next;
-  for (const SorMappedBlock& listed : layout.blocks) {
-    if (listed.size <= 0 || listed.name == layout.blocks[k].name) continue;
-    const std::int64_t at = FindName(image, start + 1, listed.name);
+  const auto endAt = [&](std::string_view name) {
+    if (name == layout.blocks[k].name) return;
+    const std::int64_t at = FindName(image, start + 1, name);
     if (at >= 0) named = std::min(named, at);
+  };
+  for (const SorMappedBlock& listed : layout.blocks) {
+    if (listed.size > 0) endAt(listed.name);
   }
+  for (const std::string_view written : {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum}) endAt(written);
   const std::size_t parser = SorParserIndex(layout.blocks[k].name);
   if (named == next || parser == kSorBlockParsers.size()) return named;
   return CountedFieldsEnd(image, parser, start, map) == next ? next : named;

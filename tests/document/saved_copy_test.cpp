@@ -206,4 +206,22 @@ TEST_F(SavedCopyTest, SamplesEndWhereTheMapPutsAnotherMakersBlockTheFileIsCutIns
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }
 
+// A revision-2 file whose map runs its events past the file's end and has garbled the entries of the
+// blocks behind them: the file ends inside the events, whose count is one fewer than the events held,
+// and which hold the job and checksum blocks' names. The saved copy lists its own job and checksum
+// blocks; the events end at their names in the file as in the copy, and show the same rows and totals.
+TEST_F(SavedCopyTest, EventsRunningPastTheFileEndStopWhereTheSavedCopyListsItsOwnBlocks) {
+  const Bytes sound = Sample(true);
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* events = layout.Listed("KeyEvents");
+  ASSERT_NE(events, nullptr);
+  Bytes image = lumivane::test::WithMapEntrySize(sound, "KeyEvents", 0x7FFFFFF0u);
+  lumivane::test::PatchU16(image, static_cast<std::size_t>(events->offset) + std::string_view("KeyEvents").size() + 1, 2);
+  for (const std::string_view behind : {"NorvalexParams", "Cksum"}) {
+    image = lumivane::test::WithMapEntryNameDamaged(image, behind, '\x97');
+  }
+  ASSERT_EQ(Open(dir_.WriteFile("mangled.sor", image)), Warned());
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
 }  // namespace

@@ -90,6 +90,11 @@ Bytes WithMapEntryRepeated(Bytes image, std::string_view name) {
   return image;
 }
 
+Bytes WithMapEntryNameDamaged(Bytes image, std::string_view name, char character) {
+  image.at(EntryNamed(image, name).at) = static_cast<std::uint8_t>(character);
+  return image;
+}
+
 Bytes WithBlockNameDamaged(Bytes image, std::string_view name, char character) {
   image.at(EntryNamed(image, name).body) = static_cast<std::uint8_t>(character);
   return image;

@@ -23,6 +23,10 @@ Bytes WithMapEntrySize(Bytes image, std::string_view name, std::uint32_t size);
 /// the map's count and size grow with it.
 Bytes WithMapEntryRepeated(Bytes image, std::string_view name);
 
+/// The image with the first character of the map entry named `name` (not the block's own identifier)
+/// replaced by `character`.
+Bytes WithMapEntryNameDamaged(Bytes image, std::string_view name, char character);
+
 /// The image with the first character of block `name`'s own identifier (not its map entry), where
 /// the map places the block, replaced by `character`.
 Bytes WithBlockNameDamaged(Bytes image, std::string_view name, char character);
