@@ -125,6 +125,18 @@ std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, s
   return next;
 }
 
+/// The first identifier at or after `from` of a block the map lists with a body, other than blocks
+/// named `except`; -1 where none stands.
+std::int64_t FirstListedName(Image image, const SorMapLayout& layout, std::int64_t from, std::string_view except = {}) {
+  std::int64_t first = -1;
+  for (const SorMappedBlock& listed : layout.blocks) {
+    if (listed.size <= 0 || listed.name == except) continue;
+    const std::int64_t at = FindName(image, from, listed.name);
+    if (at >= 0 && (first < 0 || at < first)) first = at;
+  }
+  return first;
+}
+
 /// Where the fields of the block of kSorBlockParsers[parser] at `start` end by its counts, or -1 where
 /// a count reaches past the file's end or another count is impossible: such counts say nothing of
 /// where the block ends.
@@ -145,16 +157,15 @@ std::int64_t CountedFieldsEnd(Image image, std::size_t parser, std::int64_t star
 /// here even where a damaged map lost their entries: it ends where it does in the saved copy.
 std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t k, std::int64_t start,
                            std::int64_t next, const SorMapBlock& map) {
+  const std::string_view own = layout.blocks[k].name;
   std::int64_t named = next;
-  const auto endAt = [&](std::string_view name) {
-    if (name == layout.blocks[k].name) return;
-    const std::int64_t at = FindName(image, start + 1, name);
+  const auto endAt = [&](std::int64_t at) {
     if (at >= 0) named = std::min(named, at);
   };
-  for (const SorMappedBlock& listed : layout.blocks) {
-    if (listed.size > 0) endAt(listed.name);
+  endAt(FirstListedName(image, layout, start + 1, own));
+  for (const std::string_view written : {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum}) {
+    if (written != own) endAt(FindName(image, start + 1, written));
   }
-  for (const std::string_view written : {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum}) endAt(written);
   const std::size_t parser = SorParserIndex(layout.blocks[k].name);
   if (named == next || parser == kSorBlockParsers.size()) return named;
   return CountedFieldsEnd(image, parser, start, map) == next ? next : named;
@@ -174,12 +185,7 @@ bool InsideCountedFields(Image image, const SorMapLayout& layout, const std::vec
   if (parser == kSorBlockParsers.size()) return false;
   const std::int64_t fieldsEnd = CountedFieldsEnd(image, parser, held[front].start, map);
   if (fieldsEnd <= at) return false;
-  std::int64_t next = -1;
-  for (const SorMappedBlock& listed : layout.blocks) {
-    const std::int64_t found = listed.size > 0 ? FindName(image, at + 1, listed.name) : -1;
-    if (found >= 0 && (next < 0 || found < next)) next = found;
-  }
-  return fieldsEnd == next;
+  return fieldsEnd == FirstListedName(image, layout, at + 1);
 }
 
 /// Whether entry k's map size, ending it at `mappedEnd`, is borne out by the blocks around it: the entry
@@ -285,14 +291,21 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (held[k].start < 0) continue;
     const SorMappedBlock& block = layout.blocks[k];
     const std::int64_t mappedEnd = held[k].start + block.size;
+    // A block found by its identifier ends at the names in front of the next block held, unless its map
+    // size ends it; one standing where the map places it, only where its size does not end it.
+    const bool found = standing[k].start < 0;
     std::int64_t next = NextStart(held, held[k].start, length);
-    if (standing[k].start < 0) next = FoundBlockEnd(image, layout, k, held[k].start, next, map);
+    if (found) next = FoundBlockEnd(image, layout, k, held[k].start, next, map);
     const std::size_t parser = SorParserIndex(block.name);
     const bool parsed = parser < kSorBlockParsers.size();
     const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
                                                  PlacedByTheBlocksAround(layout, k, mappedEnd, next, length) ||
                                                  ParsesWhole(parser, image, held[k].start, mappedEnd, map, false));
-    held[k].end = mappedEnd == next || fitsMapped ? mappedEnd : FoundBlockEnd(image, layout, k, held[k].start, next, map);
+    if (mappedEnd == next || fitsMapped) {
+      held[k].end = mappedEnd;
+    } else {
+      held[k].end = found ? next : FoundBlockEnd(image, layout, k, held[k].start, next, map);
+    }
     // The file ends inside it.
     held[k].byCounts = held[k].end == length && mappedEnd > length && parser < kSorBlockParsers.size();
   }
