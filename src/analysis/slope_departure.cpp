@@ -36,13 +36,17 @@ double ValueNoise(double differenceSigma) { return differenceSigma / std::sqrt(2
 
 }  // namespace
 
+inline double SlopeDeparture::MeanFromSums(int first, int last) const {
+  return (sums_[static_cast<std::size_t>(last - sumsFirst_)] - sums_[static_cast<std::size_t>(first - sumsFirst_)]) /
+         (last - first);
+}
+
 inline double SlopeDeparture::StretchSlopeFromSums(int i) const {
   const int sumsLast = sumsFirst_ + static_cast<int>(sums_.size()) - 1;
   const int first = std::clamp(i - halfStretch_, sumsFirst_, sumsLast);
   const int last = std::clamp(i + halfStretch_ + 1, sumsFirst_, sumsLast);
   if (last <= first) return Slope(i);
-  return (sums_[static_cast<std::size_t>(last - sumsFirst_)] - sums_[static_cast<std::size_t>(first - sumsFirst_)]) /
-         (last - first);
+  return MeanFromSums(first, last);
 }
 
 SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<const SlopeSample> slopes, int from,
@@ -109,13 +113,9 @@ void SlopeDeparture::FillStretchSlopes(int first, int last) {
   const int sumsLast = sumsFirst_ + static_cast<int>(sums_.size()) - 1;
   const int inner = std::clamp(sumsFirst_ + halfStretch_, first, last);
   const int outer = std::clamp(sumsLast - halfStretch_, inner, last);
-  const int width = 2 * halfStretch_ + 1;
   for (int k = first; k < inner; ++k) stretch_[static_cast<std::size_t>(k - from_)] = StretchSlopeFromSums(k);
   for (int k = inner; k < outer; ++k) {
-    stretch_[static_cast<std::size_t>(k - from_)] =
-        (sums_[static_cast<std::size_t>(k + halfStretch_ + 1 - sumsFirst_)] -
-         sums_[static_cast<std::size_t>(k - halfStretch_ - sumsFirst_)]) /
-        width;
+    stretch_[static_cast<std::size_t>(k - from_)] = MeanFromSums(k - halfStretch_, k + halfStretch_ + 1);
   }
   for (int k = outer; k < last; ++k) stretch_[static_cast<std::size_t>(k - from_)] = StretchSlopeFromSums(k);
 }

@@ -57,6 +57,8 @@ class SlopeDeparture {
   double Slope(int i) const;
   double StretchSlope(int i) const;
   double StretchSlopeIn(const Block& block, int i) const;
+  // The mean slope of the samples [first, last), both within the running sums.
+  double MeanFromSums(int first, int last) const;
   double StretchSlopeFromSums(int i) const;
 
   std::span<const TracePoint> points_;

@@ -56,7 +56,6 @@ constexpr int kLeastWanderingReadings = 12;
 // Readings on either side of one that tell how far the trace wanders around it.
 constexpr int kWanderingReach = 8;
 
-
 // A stretch of trace as a line fit sees it: its centre and the spread about it.
 struct Window {
   double n = 0.0;
