@@ -25,6 +25,7 @@ constexpr std::size_t kMostSteps = 12;
 constexpr int kPeakReach = 1;
 // The fit's terms besides the steps: the level and the slope.
 constexpr int kLineTerms = 2;
+constexpr int kSlopeTerm = 1;
 
 using Column = std::vector<double>;
 
@@ -190,13 +191,28 @@ class StretchFit {
     return left > 0.0 ? along * along / left : 0.0;
   }
 
-  // The noise of the fitted coefficient `term`: each mean holds its block's share of the noise
-  // correlated over a pulse length, as independent means would (no less than a pulse mean's).
-  double Sigma(const Fit& fit, int term) const {
-    const std::size_t m = fit.coefficients.size();
+  // The variance of one mean as independent means would hold it: each holds its block's share of
+  // the noise correlated over a pulse length (no less than a pulse mean's).
+  double MeanVariance(const Fit& fit) const {
     const double perBlock = std::max(1.0, 1.5 * p_ / block_);
+    return fit.noise * fit.noise * perBlock;
+  }
+
+  // The variance of the fitted coefficient `term`.
+  double Variance(const Fit& fit, int term) const {
+    const std::size_t m = fit.coefficients.size();
     const auto t = static_cast<std::size_t>(term);
-    return std::max(kLeastStepSigmaDb, fit.noise * std::sqrt(perBlock * fit.inverse[t * m + t]));
+    return MeanVariance(fit) * fit.inverse[t * m + t];
+  }
+
+  // The noise of the fitted coefficient `term`, a step's: no less than the levels' resolution.
+  double Sigma(const Fit& fit, int term) const { return std::max(kLeastStepSigmaDb, std::sqrt(Variance(fit, term))); }
+
+  // Every later fit's slope leans on `slope` as a mean of the stretch with `weight` times its
+  // variance would: a slope known to that variance.
+  void LeanSlopeOn(double slope, double weight) {
+    line_.products[kSlopeTerm * kLineTerms + kSlopeTerm] += weight;
+    line_.moments[kSlopeTerm] += weight * slope;
   }
 
  private:
@@ -289,27 +305,57 @@ std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<Column>&
   return found;
 }
 
+// Each place's step, where it has a mean of fibre in front of it and behind its ramp; empty elsewhere.
+std::vector<Column> Ramps(const StretchFit& stretch, int first, int last, int p) {
+  const int b = stretch.BlockSamples();
+  std::vector<Column> ramps(static_cast<std::size_t>(stretch.Blocks()));
+  for (int j = 0; j < stretch.Blocks(); ++j) {
+    const int at = stretch.Start(j);
+    if (at - first >= b && last - (at + p) >= b) ramps[static_cast<std::size_t>(j)] = stretch.Step(at);
+  }
+  return ramps;
+}
+
 }  // namespace
 
+FibreSlope SlopeReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples) {
+  const int p = std::max(1, pulseSamples);
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(raw.size()));
+  if (!ScanReaches(first, last, p)) return {};
+  const StretchFit stretch(raw, first, last, p);
+  const std::optional<Fit> fit = FitSteps(stretch, FindSteps(stretch, Ramps(stretch, first, last, p), p));
+  if (!fit) return {};
+  return {fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)};
+}
+
 StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                            std::span<const int> places, double threshold) {
+                            std::span<const int> places, double threshold, const FibreSlope& fibre) {
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(raw.size()));
   if (!ScanReaches(first, last, p)) return readings;
-  const StretchFit stretch(raw, first, last, p);
+  StretchFit stretch(raw, first, last, p);
   const int b = stretch.BlockSamples();
-  // A step has a mean of fibre in front of it and behind its ramp.
-  const auto fits = [&](int at) { return at - first >= b && last - (at + p) >= b; };
-  std::vector<Column> ramps(static_cast<std::size_t>(stretch.Blocks()));
-  for (int j = 0; j < stretch.Blocks(); ++j) {
-    if (fits(stretch.Start(j))) ramps[static_cast<std::size_t>(j)] = stretch.Step(stretch.Start(j));
-  }
-  const std::vector<int> found = FindSteps(stretch, ramps, p);
-  const std::optional<Fit> fit = FitSteps(stretch, found);
+  const std::vector<Column> ramps = Ramps(stretch, first, last, p);
+  std::vector<int> found = FindSteps(stretch, ramps, p);
+  std::optional<Fit> fit = FitSteps(stretch, found);
   if (!fit) return readings;
+  // The steps share the stretch's few dozen pulse lengths of fibre with its slope, whose error each
+  // carries over its lever. The slope the trace reads elsewhere reads them with less of it, as far
+  // as the stretch's own agrees: one that does not is another fibre's, and leans no more than the
+  // two lie apart.
+  if (fibre.variance > 0.0) {
+    const double apart = fit->coefficients[kSlopeTerm] - fibre.slope;
+    const double variance =
+        fibre.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - fibre.variance);
+    stretch.LeanSlopeOn(fibre.slope, stretch.MeanVariance(*fit) / variance);
+    found = FindSteps(stretch, ramps, p);
+    fit = FitSteps(stretch, found);
+    if (!fit) return readings;
+  }
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
   // step is listed: it stays in the fit only.
   const auto inside = [&](int at, int front, int back) { return at - first >= front && last - (at + p) >= back; };

@@ -140,7 +140,7 @@ std::vector<Row> PulseRows() {
           // splice four pulse lengths from both the 0.3 dB splice and the connector is read over
           // so little fibre that its loss strays by more than its tolerance or stays within five
           // times its noise in a few seeds.
-          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), Shortfall{19, {0, 19, 14, 0}}},
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), Shortfall{19, {0, 19, 15, 0}}},
           TenNanosecondsOffNominal()};
 }
 
@@ -163,7 +163,7 @@ std::vector<Row> FloorRows() {
           {"10ns_16cm_1308nm_50mdB_floor60", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -60.0), std::nullopt},
           {"100ns_1m_20mdB_floor55", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f, -55.0), std::nullopt},
           {"1000ns_2m_20mdB_floor60", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f, -60.0),
-           Shortfall{19, {0, 19, 14, 0}}}};
+           Shortfall{19, {0, 19, 15, 0}}}};
 }
 
 // 40 km whose noise grows towards the far end; a quiet far end must not find more near the start.

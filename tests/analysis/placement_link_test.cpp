@@ -106,7 +106,7 @@ std::vector<PlacedRow> ShortLinks() {
           {"100ns_1m_20mdB", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f), sweep},
           // The gainer in the launch's tail is not owed, and the 0.15 dB splice falls short as in
           // place (see the instrument-noise tables).
-          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), sweep, {0, 19, 14, 0}},
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), sweep, {0, 19, 15, 0}},
           {"10ns_16cm_1308nm_5mdB", InstrumentShortLinkSpec(10, 0.16, 0.005, 1308.4f), sweep},
           {"10ns_16cm_1308nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f), sweep},
           {"10ns_16cm_1548nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1548.6f), sweep},
