@@ -18,6 +18,15 @@ struct SlopePiece {
   double weight = 0.0;  // 1 / variance of the slope
 };
 
+/// What the fit of a stretch's line and steps reads of the fibre beyond its steps: the slope, and
+/// the receiver's noise, which is the same in linear power wherever the trace lies: the noise of a
+/// pulse mean in power (on the trace's 5·log10 scale) and the pulse lengths of fit it rests on.
+struct FibreReading {
+  FibreSlope slope;
+  double powerNoise = 0.0;  // 0: none read
+  double pulses = 0.0;
+};
+
 /// The random-effects mean of the pieces' slopes; none for no piece. One piece gives its own slope
 /// and variance: nothing tells how far fibres spread around it.
 FibreSlope CombinedSlope(std::span<const SlopePiece> pieces);

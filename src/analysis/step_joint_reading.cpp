@@ -23,6 +23,12 @@ constexpr std::size_t kMostSteps = 12;
 // Places a step is read at beside each place where a step takes more from the fit than its
 // neighbours would: the noise the fit leaves moves the clearest reading that far from it.
 constexpr int kPeakReach = 1;
+// Times its noise a step stands out by to be listed where the noise is read over the trace's every
+// short stretch. Read from one stretch of a few dozen pulse lengths the noise strays by a third
+// either way, and a step must stand out of that as a scanned step must; read from more it strays
+// less, and a stretch holds only a few dozen places where noise alone could stand out: this height
+// about once in five thousand stretches.
+constexpr double kPooledStandOutSigmas = 4.5;
 // The fit's terms besides the steps: the level and the slope.
 constexpr int kLineTerms = 2;
 constexpr int kSlopeTerm = 1;
@@ -100,6 +106,9 @@ class StretchFit {
       places[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
     line_ = With(With(Terms{}, std::move(ones)), std::move(places));
+    double sum = 0.0;
+    for (const double mean : means_) sum += mean;
+    level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
   }
 
   int Blocks() const { return static_cast<int>(means_.size()); }
@@ -171,7 +180,8 @@ class StretchFit {
       return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
     };
     AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, std::max(1, perPulse / 2), differences);
-    fit.noise = PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - m));
+    fit.noise = receiverPower_ > 0.0 ? receiverPower_ / PowerOfLevel(level_)
+                                     : PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - m));
     fit.inverse = std::move(*inverse);
     return fit;
   }
@@ -208,6 +218,18 @@ class StretchFit {
   // The noise of the fitted coefficient `term`, a step's: no less than the levels' resolution.
   double Sigma(const Fit& fit, int term) const { return std::max(kLeastStepSigmaDb, std::sqrt(Variance(fit, term))); }
 
+  // The noise of a pulse mean in linear power: what the fit leaves, or the receiver's as read elsewhere.
+  double PowerNoise(const Fit& fit) const { return fit.noise * PowerOfLevel(level_); }
+
+  // Pulse lengths of fit the noise a fit leaves rests on: those of the stretch less its terms.
+  double Degrees(const Fit& fit) const {
+    return static_cast<double>(Blocks()) / std::max(1, p_ / block_) - static_cast<double>(fit.coefficients.size());
+  }
+
+  // Every later fit reads its noise as the receiver's `power` (a pulse mean's, in linear power)
+  // carried to the stretch's level, instead of from what it leaves.
+  void UseReceiverNoise(double power) { receiverPower_ = power; }
+
   // Every later fit's slope leans on `slope` as a mean of the stretch with `weight` times its
   // variance would: a slope known to that variance.
   void LeanSlopeOn(double slope, double weight) {
@@ -220,6 +242,8 @@ class StretchFit {
   int p_;
   int block_;
   std::vector<double> means_;
+  double level_ = 0.0;  // mean of the means
+  double receiverPower_ = 0.0;
   Terms line_;
 };
 
@@ -318,7 +342,7 @@ std::vector<Column> Ramps(const StretchFit& stretch, int first, int last, int p)
 
 }  // namespace
 
-FibreSlope SlopeReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples) {
+FibreReading FibreReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples) {
   const int p = std::max(1, pulseSamples);
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(raw.size()));
@@ -326,11 +350,12 @@ FibreSlope SlopeReadJointly(std::span<const TracePoint> raw, int first, int last
   const StretchFit stretch(raw, first, last, p);
   const std::optional<Fit> fit = FitSteps(stretch, FindSteps(stretch, Ramps(stretch, first, last, p), p));
   if (!fit) return {};
-  return {fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)};
+  return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
+          stretch.Degrees(*fit)};
 }
 
 StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                            std::span<const int> places, double threshold, const FibreSlope& fibre) {
+                            std::span<const int> places, double threshold, const FibreReading& fibre) {
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);
@@ -340,6 +365,8 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
   StretchFit stretch(raw, first, last, p);
   const int b = stretch.BlockSamples();
   const std::vector<Column> ramps = Ramps(stretch, first, last, p);
+  if (fibre.powerNoise > 0.0) stretch.UseReceiverNoise(fibre.powerNoise);
+  const double standOut = fibre.powerNoise > 0.0 ? kPooledStandOutSigmas : kStepStandOutSigmas;
   std::vector<int> found = FindSteps(stretch, ramps, p);
   std::optional<Fit> fit = FitSteps(stretch, found);
   if (!fit) return readings;
@@ -347,11 +374,11 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
   // carries over its lever. The slope the trace reads elsewhere reads them with less of it, as far
   // as the stretch's own agrees: one that does not is another fibre's, and leans no more than the
   // two lie apart.
-  if (fibre.variance > 0.0) {
-    const double apart = fit->coefficients[kSlopeTerm] - fibre.slope;
+  if (const FibreSlope& slope = fibre.slope; slope.variance > 0.0) {
+    const double apart = fit->coefficients[kSlopeTerm] - slope.slope;
     const double variance =
-        fibre.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - fibre.variance);
-    stretch.LeanSlopeOn(fibre.slope, stretch.MeanVariance(*fit) / variance);
+        slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
+    stretch.LeanSlopeOn(slope.slope, stretch.MeanVariance(*fit) / variance);
     found = FindSteps(stretch, ramps, p);
     fit = FitSteps(stretch, found);
     if (!fit) return readings;
@@ -361,7 +388,7 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
   const auto inside = [&](int at, int front, int back) { return at - first >= front && last - (at + p) >= back; };
   for (const ScannedStep& step : Readings(stretch, *fit, found, first, last, p)) {
     if (inside(step.at, LeastStepWindow(p), b) && std::fabs(step.loss) >= threshold &&
-        std::fabs(step.loss) >= kStepStandOutSigmas * step.sigma) {
+        std::fabs(step.loss) >= standOut * step.sigma) {
       readings.steps.push_back(step);
     }
   }

@@ -177,21 +177,31 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
   };
   // A stretch read jointly leans on the slope the fibre of every other stretch reads. A short
   // stretch's pieces between its listed splices hold the steps the slope search missed, which would
-  // bend their slopes: its joint fit reads its slope around them.
+  // bend their slopes: its joint fit reads its slope around them. The receiver's noise, the same in
+  // power along the trace, is read over every short stretch where more than one tells it.
   std::vector<std::vector<SlopePiece>> pieces(stretches.size());
+  double noiseSquares = 0.0;
+  double noisePulses = 0.0;
+  int noiseReadings = 0;
   if (std::any_of(stretches.begin(), stretches.end(),
                   [&](const Stretch& stretch) { return ReadsJointly(stretch.first, stretch.last, p); })) {
     for (std::size_t k = 0; k < stretches.size(); ++k) {
       const Stretch& stretch = stretches[k];
-      if (ReadsJointly(stretch.first, stretch.last, p)) {
-        if (const FibreSlope own = SlopeReadJointly(raw, stretch.first, stretch.last, p); own.variance > 0.0) {
-          pieces[k].push_back({own.slope, 1.0 / own.variance});
-        }
-      } else {
+      if (!ReadsJointly(stretch.first, stretch.last, p)) {
         AddPieces(listedIn(stretch), stretch, raw, p, pieces[k]);
+        continue;
+      }
+      const FibreReading own = FibreReadJointly(raw, stretch.first, stretch.last, p);
+      if (own.slope.variance > 0.0) pieces[k].push_back({own.slope.slope, 1.0 / own.slope.variance});
+      if (own.powerNoise > 0.0 && own.pulses > 0.0) {
+        noiseSquares += own.pulses * own.powerNoise * own.powerNoise;
+        noisePulses += own.pulses;
+        ++noiseReadings;
       }
     }
   }
+  FibreReading fibre;
+  if (noiseReadings > 1) fibre.powerNoise = std::sqrt(noiseSquares / noisePulses);
   std::vector<AnalysisEvent> out;
   out.reserve(static_cast<std::size_t>(count) + 16);
   int copied = 0;
@@ -215,8 +225,9 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
     for (std::size_t j = 0; j < stretches.size(); ++j) {
       if (j != k) others.insert(others.end(), pieces[j].begin(), pieces[j].end());
     }
-    const StretchReadings readings = ReadStretch(raw, stretch.first, stretch.last, p, std::move(changes), places,
-                                                 threshold, buffers, CombinedSlope(others));
+    fibre.slope = CombinedSlope(others);
+    const StretchReadings readings =
+        ReadStretch(raw, stretch.first, stretch.last, p, std::move(changes), places, threshold, buffers, fibre);
     Reconcile(listed, readings, stretch.first, stretch.last, raw, p, threshold, out);
   }
   out.insert(out.end(), events.begin() + copied, events.begin() + count);

@@ -620,7 +620,7 @@ bool ReadsJointly(int first, int last, int pulseSamples) {
 
 StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
                             std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
-                            StepScanBuffers& buffers, const FibreSlope& fibre) {
+                            StepScanBuffers& buffers, const FibreReading& fibre) {
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);

@@ -65,8 +65,8 @@ struct StretchReadings {
 };
 
 /// ScanSteps, and the step at each of the `places` as the scan reads it there. A stretch the scan's
-/// windows would reach across is read jointly (ReadJointly) instead, leaning on the `fibre` slope
-/// the trace elsewhere reads.
+/// windows would reach across is read jointly (ReadJointly) instead, with the `fibre` the trace
+/// elsewhere reads.
 StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
                             std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
-                            StepScanBuffers& buffers, const FibreSlope& fibre = {});
+                            StepScanBuffers& buffers, const FibreReading& fibre = {});

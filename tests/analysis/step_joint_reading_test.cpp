@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_terms.h"
 #include "analysis/step_joint_reading.h"
 #include "analysis/step_scan.h"
 #include "synthetic_trace.h"
@@ -29,7 +30,7 @@ SyntheticTraceSpec MicrosecondLink() { return InstrumentShortLinkSpec(1000, 2.0,
 int SampleAt(const SyntheticTraceSpec& spec, double km) { return static_cast<int>(std::lround(km / spec.spacingKm)); }
 
 StretchReadings Read(const SyntheticTraceSpec& spec, std::uint32_t seed, const std::vector<int>& places = {},
-                     const FibreSlope& fibre = {}) {
+                     const FibreReading& fibre = {}) {
   SyntheticTraceSpec seeded = spec;
   seeded.seed = seed;
   const std::vector<TracePoint> trace = MakeSyntheticTrace(seeded);
@@ -116,8 +117,8 @@ TEST(ReadJointlyTest, LeansOnTheFibreSlopeReadElsewhereAsFarAsTheStretchAgrees) 
   const SyntheticStep splice = spec.steps[2];
   const SyntheticStep clear = spec.steps[1];
   const double slope = spec.slopeDbPerKm * spec.spacingKm;
-  const FibreSlope same{slope, std::pow(0.02 * spec.spacingKm, 2.0)};
-  const FibreSlope other{slope + 0.2 * spec.spacingKm, std::pow(0.002 * spec.spacingKm, 2.0)};
+  const FibreReading same{{slope, std::pow(0.02 * spec.spacingKm, 2.0)}};
+  const FibreReading other{{slope + 0.2 * spec.spacingKm, std::pow(0.002 * spec.spacingKm, 2.0)}};
   double alone = 0.0, leaning = 0.0, bends = 0.0;
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE(seed);
@@ -136,6 +137,34 @@ TEST(ReadJointlyTest, LeansOnTheFibreSlopeReadElsewhereAsFarAsTheStretchAgrees) 
   EXPECT_LT(leaning, 0.7 * alone);
   // Leaning on it whole would bend the clear splice's reading by 0.08 dB in the mean.
   EXPECT_LT(bends / kSeeds, 0.015);
+}
+
+// The receiver's noise read beyond the stretch is the noise every step is weighed by, and then
+// steps stand out by less: the 0.15 dB splice is listed in all but a seed or two, the straight fibre
+// still shows nothing, and a receiver twice as noisy hides the splice.
+TEST(ReadJointlyTest, WeighsStepsByTheReceiverNoiseReadBeyondTheStretch) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const SyntheticStep splice = spec.steps[2];
+  const double level = BackscatterLevelDb(spec, splice.distanceKm);
+  FibreReading receiver;
+  receiver.powerNoise = PulseAveragedNoiseDb(spec, level) * PowerOfLevel(level);
+  FibreReading noisier = receiver;
+  noisier.powerNoise *= 2.0;
+  SyntheticTraceSpec straight = spec;
+  straight.steps.clear();
+  int read = 0, hidden = 0, quiet = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const auto listed = [&](const StretchReadings& readings) {
+      const std::optional<ScannedStep> step = StepNear(spec, readings.steps, splice.distanceKm);
+      return step && std::fabs(step->loss - splice.lossDb) <= splice.lossDb / 3.0;
+    };
+    read += listed(Read(spec, seed, {}, receiver)) ? 1 : 0;
+    hidden += listed(Read(spec, seed, {}, noisier)) ? 0 : 1;
+    quiet += Read(straight, seed, {}, receiver).steps.empty() ? 1 : 0;
+  }
+  EXPECT_GE(read, kSeeds - 2);
+  EXPECT_GE(hidden, kSeeds / 2);
+  EXPECT_GE(quiet, kSeeds - kSeedsThatMayMiss);
 }
 
 TEST(ReadJointlyTest, StretchesTooShortOrOutsideTheTraceGiveNothing) {
