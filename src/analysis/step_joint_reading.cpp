@@ -23,8 +23,15 @@ constexpr std::size_t kMostSteps = 12;
 // Places a step is read at beside each place where a step takes more from the fit than its
 // neighbours would: the noise the fit leaves moves the clearest reading that far from it.
 constexpr int kPeakReach = 1;
+// Times its noise a step stands out by to be listed where the noise is read over the trace's every
+// short stretch. Read from one stretch of a few dozen pulse lengths the noise strays by a third
+// either way, and a step must stand out of that as a scanned step must; read from more it strays
+// less, and a stretch holds only a few dozen places where noise alone could stand out: this height
+// about once in five thousand stretches.
+constexpr double kPooledStandOutSigmas = 4.5;
 // The fit's terms besides the steps: the level and the slope.
 constexpr int kLineTerms = 2;
+constexpr int kSlopeTerm = 1;
 
 using Column = std::vector<double>;
 
@@ -99,6 +106,9 @@ class StretchFit {
       places[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
     line_ = With(With(Terms{}, std::move(ones)), std::move(places));
+    double sum = 0.0;
+    for (const double mean : means_) sum += mean;
+    level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
   }
 
   int Blocks() const { return static_cast<int>(means_.size()); }
@@ -170,7 +180,8 @@ class StretchFit {
       return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
     };
     AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, std::max(1, perPulse / 2), differences);
-    fit.noise = PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - m));
+    fit.noise = receiverPower_ > 0.0 ? receiverPower_ / PowerOfLevel(level_)
+                                     : PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - m));
     fit.inverse = std::move(*inverse);
     return fit;
   }
@@ -190,13 +201,40 @@ class StretchFit {
     return left > 0.0 ? along * along / left : 0.0;
   }
 
-  // The noise of the fitted coefficient `term`: each mean holds its block's share of the noise
-  // correlated over a pulse length, as independent means would (no less than a pulse mean's).
-  double Sigma(const Fit& fit, int term) const {
-    const std::size_t m = fit.coefficients.size();
+  // The variance of one mean as independent means would hold it: each holds its block's share of
+  // the noise correlated over a pulse length (no less than a pulse mean's).
+  double MeanVariance(const Fit& fit) const {
     const double perBlock = std::max(1.0, 1.5 * p_ / block_);
+    return fit.noise * fit.noise * perBlock;
+  }
+
+  // The variance of the fitted coefficient `term`.
+  double Variance(const Fit& fit, int term) const {
+    const std::size_t m = fit.coefficients.size();
     const auto t = static_cast<std::size_t>(term);
-    return std::max(kLeastStepSigmaDb, fit.noise * std::sqrt(perBlock * fit.inverse[t * m + t]));
+    return MeanVariance(fit) * fit.inverse[t * m + t];
+  }
+
+  // The noise of the fitted coefficient `term`, a step's: no less than the levels' resolution.
+  double Sigma(const Fit& fit, int term) const { return std::max(kLeastStepSigmaDb, std::sqrt(Variance(fit, term))); }
+
+  // The noise of a pulse mean in linear power: what the fit leaves, or the receiver's as read elsewhere.
+  double PowerNoise(const Fit& fit) const { return fit.noise * PowerOfLevel(level_); }
+
+  // Pulse lengths of fit the noise a fit leaves rests on: those of the stretch less its terms.
+  double Degrees(const Fit& fit) const {
+    return static_cast<double>(Blocks()) / std::max(1, p_ / block_) - static_cast<double>(fit.coefficients.size());
+  }
+
+  // Every later fit reads its noise as the receiver's `power` (a pulse mean's, in linear power)
+  // carried to the stretch's level, instead of from what it leaves.
+  void UseReceiverNoise(double power) { receiverPower_ = power; }
+
+  // Every later fit's slope leans on `slope` as a mean of the stretch with `weight` times its
+  // variance would: a slope known to that variance.
+  void LeanSlopeOn(double slope, double weight) {
+    line_.products[kSlopeTerm * kLineTerms + kSlopeTerm] += weight;
+    line_.moments[kSlopeTerm] += weight * slope;
   }
 
  private:
@@ -204,6 +242,8 @@ class StretchFit {
   int p_;
   int block_;
   std::vector<double> means_;
+  double level_ = 0.0;  // mean of the means
+  double receiverPower_ = 0.0;
   Terms line_;
 };
 
@@ -289,33 +329,66 @@ std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<Column>&
   return found;
 }
 
+// Each place's step, where it has a mean of fibre in front of it and behind its ramp; empty elsewhere.
+std::vector<Column> Ramps(const StretchFit& stretch, int first, int last, int p) {
+  const int b = stretch.BlockSamples();
+  std::vector<Column> ramps(static_cast<std::size_t>(stretch.Blocks()));
+  for (int j = 0; j < stretch.Blocks(); ++j) {
+    const int at = stretch.Start(j);
+    if (at - first >= b && last - (at + p) >= b) ramps[static_cast<std::size_t>(j)] = stretch.Step(at);
+  }
+  return ramps;
+}
+
 }  // namespace
 
+FibreReading FibreReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples) {
+  const int p = std::max(1, pulseSamples);
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(raw.size()));
+  if (!ScanReaches(first, last, p)) return {};
+  const StretchFit stretch(raw, first, last, p);
+  const std::optional<Fit> fit = FitSteps(stretch, FindSteps(stretch, Ramps(stretch, first, last, p), p));
+  if (!fit) return {};
+  return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
+          stretch.Degrees(*fit)};
+}
+
 StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                            std::span<const int> places, double threshold) {
+                            std::span<const int> places, double threshold, const FibreReading& fibre) {
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(raw.size()));
   if (!ScanReaches(first, last, p)) return readings;
-  const StretchFit stretch(raw, first, last, p);
+  StretchFit stretch(raw, first, last, p);
   const int b = stretch.BlockSamples();
-  // A step has a mean of fibre in front of it and behind its ramp.
-  const auto fits = [&](int at) { return at - first >= b && last - (at + p) >= b; };
-  std::vector<Column> ramps(static_cast<std::size_t>(stretch.Blocks()));
-  for (int j = 0; j < stretch.Blocks(); ++j) {
-    if (fits(stretch.Start(j))) ramps[static_cast<std::size_t>(j)] = stretch.Step(stretch.Start(j));
-  }
-  const std::vector<int> found = FindSteps(stretch, ramps, p);
-  const std::optional<Fit> fit = FitSteps(stretch, found);
+  const std::vector<Column> ramps = Ramps(stretch, first, last, p);
+  if (fibre.powerNoise > 0.0) stretch.UseReceiverNoise(fibre.powerNoise);
+  const double standOut = fibre.powerNoise > 0.0 ? kPooledStandOutSigmas : kStepStandOutSigmas;
+  std::vector<int> found = FindSteps(stretch, ramps, p);
+  std::optional<Fit> fit = FitSteps(stretch, found);
   if (!fit) return readings;
+  // The steps share the stretch's few dozen pulse lengths of fibre with its slope, whose error each
+  // carries over its lever. The slope the trace reads elsewhere reads them with less of it, as far
+  // as the stretch's own agrees: one that does not is another fibre's, and leans no more than the
+  // two lie apart.
+  if (const FibreSlope& slope = fibre.slope; slope.variance > 0.0) {
+    const double apart = fit->coefficients[kSlopeTerm] - slope.slope;
+    const double variance =
+        slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
+    stretch.LeanSlopeOn(slope.slope, stretch.MeanVariance(*fit) / variance);
+    found = FindSteps(stretch, ramps, p);
+    fit = FitSteps(stretch, found);
+    if (!fit) return readings;
+  }
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
   // step is listed: it stays in the fit only.
   const auto inside = [&](int at, int front, int back) { return at - first >= front && last - (at + p) >= back; };
   for (const ScannedStep& step : Readings(stretch, *fit, found, first, last, p)) {
     if (inside(step.at, LeastStepWindow(p), b) && std::fabs(step.loss) >= threshold &&
-        std::fabs(step.loss) >= kStepStandOutSigmas * step.sigma) {
+        std::fabs(step.loss) >= standOut * step.sigma) {
       readings.steps.push_back(step);
     }
   }

@@ -9,11 +9,18 @@
 #include "analysis/analysis_types.h"
 #include "analysis/step_scan.h"
 
+/// The fibre over [`first`, `last`) as the fit of the line and the steps ReadJointly finds reads
+/// it; none where the stretch is too short to read a step in.
+FibreReading FibreReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples);
+
 /// The steps of [`first`, `last`), found one by one, the clearest next, while each reads at least a
 /// few times its noise: one line with a ramp of one pulse length (`pulseSamples`) for every step,
 /// fitted to the trace at once. Those that stand out as far as a scanned step must and reach
 /// `threshold` dB are the stretch's steps, but for one nearer the event in front than the scan finds
 /// a step, in that event's tail; the others stay in the fit so that they bend no other reading.
-/// Each of the `places` is read in the same fit. Reported as ReadStretch reports.
+/// Each of the `places` is read in the same fit. The line's slope leans on the `fibre` slope the
+/// trace reads elsewhere, where one is known, as far as the stretch's own agrees with it; the noise
+/// is the `fibre`'s receiver noise, where one is read beyond the stretch, and then a step stands out
+/// by less. Reported as ReadStretch reports.
 StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                            std::span<const int> places, double threshold);
+                            std::span<const int> places, double threshold, const FibreReading& fibre = {});

@@ -7,6 +7,8 @@
 
 #include "analysis/analysis_terms.h"
 #include "analysis/event_list_helpers.h"
+#include "analysis/fibre_slope.h"
+#include "analysis/step_joint_reading.h"
 #include "analysis/step_scan.h"
 
 namespace {
@@ -114,47 +116,121 @@ void Reconcile(std::span<const AnalysisEvent> listed, const StretchReadings& rea
             [](const AnalysisEvent& a, const AnalysisEvent& b) { return a.sampleIndex < b.sampleIndex; });
 }
 
-}  // namespace
+// A stretch between two events that stand: the splices listed in it, events [begin, end), end the
+// closing event, and the samples read, [first, last).
+struct Stretch {
+  int begin = 0;
+  int end = 0;
+  int first = 0;
+  int last = 0;
+};
 
-int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> raw,
-                              int noiseStart, int pulseSamples, float threshold, StepScanBuffers& buffers) {
-  const int p = std::max(1, pulseSamples);
+// The stretches between each two events that stand, in front of the end and `noiseStart` and clear
+// of both events. The loss refiners report an end where the trace leaves the fibre's line, which may
+// lie well in front of its first sample: the stretch stops clear of both, so no step read in it
+// lands behind the end.
+std::vector<Stretch> Stretches(std::span<const AnalysisEvent> events, int count, int noiseStart, int p) {
   const int clearance = kClearancePulses * p;
-  count = std::clamp(count, 0, static_cast<int>(events.size()));
-  std::vector<AnalysisEvent> out;
-  out.reserve(static_cast<std::size_t>(count) + 16);
+  std::vector<Stretch> stretches;
   int i = 0;
   while (i < count) {
     const AnalysisEvent& standing = events[static_cast<std::size_t>(i)];
-    out.push_back(standing);
     ++i;
     if (HasEndFlag(standing)) break;
     if (IsSplice(standing)) continue;
     int next = i;
     while (next < count && IsSplice(events[static_cast<std::size_t>(next)])) ++next;
     if (next == count) break;  // no standing event closes the stretch
-    // The loss refiners report an end where the trace leaves the fibre's line, which may lie well in
-    // front of its first sample: the stretch stops clear of both, so no step read in it lands behind
-    // the end.
     const AnalysisEvent& closing = events[static_cast<std::size_t>(next)];
-    const int first = standing.endIndex + clearance;
-    const int last = std::min({closing.startIndex, closing.sampleIndex, noiseStart}) - clearance;
-    const std::span<const AnalysisEvent> listed(events.data() + i, static_cast<std::size_t>(next - i));
-    if (ScanReaches(first, last, p)) {
-      std::vector<SampleSpan> changes;
-      std::vector<int> places;
-      for (const AnalysisEvent& event : listed) {
-        changes.push_back({event.startIndex, std::max(event.endIndex, event.startIndex + p)});
-        places.push_back(event.sampleIndex);
-      }
-      const StretchReadings readings = ReadStretch(raw, first, last, p, std::move(changes), places, threshold, buffers);
-      Reconcile(listed, readings, first, last, raw, p, threshold, out);
-    } else {
-      out.insert(out.end(), listed.begin(), listed.end());
-    }
+    stretches.push_back({i, next, standing.endIndex + clearance,
+                         std::min({closing.startIndex, closing.sampleIndex, noiseStart}) - clearance});
     i = next;
   }
-  out.insert(out.end(), events.begin() + i, events.begin() + count);
+  return stretches;
+}
+
+// The fibre's slope in each piece of a stretch between the splices listed in it.
+void AddPieces(std::span<const AnalysisEvent> listed, const Stretch& stretch, std::span<const TracePoint> raw, int p,
+               std::vector<SlopePiece>& pieces) {
+  int start = stretch.first;
+  const auto add = [&](int end) {
+    if (end - start < 2 * LeastStepWindow(p)) return;
+    if (const SlopePiece piece = PieceSlope(raw, start, end, p); piece.weight > 0.0) pieces.push_back(piece);
+  };
+  for (const AnalysisEvent& event : listed) {
+    add(std::min(event.startIndex, stretch.last));
+    start = std::max(start, std::max(event.endIndex, event.startIndex + p));
+  }
+  add(stretch.last);
+}
+
+}  // namespace
+
+int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> raw,
+                              int noiseStart, int pulseSamples, float threshold, StepScanBuffers& buffers) {
+  const int p = std::max(1, pulseSamples);
+  count = std::clamp(count, 0, static_cast<int>(events.size()));
+  const std::vector<Stretch> stretches = Stretches(events, count, noiseStart, p);
+  const auto listedIn = [&](const Stretch& stretch) {
+    return std::span<const AnalysisEvent>(events.data() + stretch.begin,
+                                          static_cast<std::size_t>(stretch.end - stretch.begin));
+  };
+  // A stretch read jointly leans on the slope the fibre of every other stretch reads. A short
+  // stretch's pieces between its listed splices hold the steps the slope search missed, which would
+  // bend their slopes: its joint fit reads its slope around them. The receiver's noise, the same in
+  // power along the trace, is read over every short stretch where more than one tells it.
+  std::vector<std::vector<SlopePiece>> pieces(stretches.size());
+  double noiseSquares = 0.0;
+  double noisePulses = 0.0;
+  int noiseReadings = 0;
+  if (std::any_of(stretches.begin(), stretches.end(),
+                  [&](const Stretch& stretch) { return ReadsJointly(stretch.first, stretch.last, p); })) {
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+      const Stretch& stretch = stretches[k];
+      if (!ReadsJointly(stretch.first, stretch.last, p)) {
+        AddPieces(listedIn(stretch), stretch, raw, p, pieces[k]);
+        continue;
+      }
+      const FibreReading own = FibreReadJointly(raw, stretch.first, stretch.last, p);
+      if (own.slope.variance > 0.0) pieces[k].push_back({own.slope.slope, 1.0 / own.slope.variance});
+      if (own.powerNoise > 0.0 && own.pulses > 0.0) {
+        noiseSquares += own.pulses * own.powerNoise * own.powerNoise;
+        noisePulses += own.pulses;
+        ++noiseReadings;
+      }
+    }
+  }
+  FibreReading fibre;
+  if (noiseReadings > 1) fibre.powerNoise = std::sqrt(noiseSquares / noisePulses);
+  std::vector<AnalysisEvent> out;
+  out.reserve(static_cast<std::size_t>(count) + 16);
+  int copied = 0;
+  std::vector<SlopePiece> others;
+  for (std::size_t k = 0; k < stretches.size(); ++k) {
+    const Stretch& stretch = stretches[k];
+    out.insert(out.end(), events.begin() + copied, events.begin() + stretch.begin);
+    copied = stretch.end;
+    const std::span<const AnalysisEvent> listed = listedIn(stretch);
+    if (!ScanReaches(stretch.first, stretch.last, p)) {
+      out.insert(out.end(), listed.begin(), listed.end());
+      continue;
+    }
+    std::vector<SampleSpan> changes;
+    std::vector<int> places;
+    for (const AnalysisEvent& event : listed) {
+      changes.push_back({event.startIndex, std::max(event.endIndex, event.startIndex + p)});
+      places.push_back(event.sampleIndex);
+    }
+    others.clear();
+    for (std::size_t j = 0; j < stretches.size(); ++j) {
+      if (j != k) others.insert(others.end(), pieces[j].begin(), pieces[j].end());
+    }
+    fibre.slope = CombinedSlope(others);
+    const StretchReadings readings =
+        ReadStretch(raw, stretch.first, stretch.last, p, std::move(changes), places, threshold, buffers, fibre);
+    Reconcile(listed, readings, stretch.first, stretch.last, raw, p, threshold, out);
+  }
+  out.insert(out.end(), events.begin() + copied, events.begin() + count);
   // A list the added steps would take past what an analysis returns keeps what it had rather than
   // lose its end.
   if (out.size() > std::min(events.size(), static_cast<std::size_t>(kMaxAnalysisEvents))) return count;

@@ -12,7 +12,8 @@
 /// more than the noise allows. One the scan does not find is read at its place: dropped where that
 /// reading lies within the noise (or is another step's), kept where it stands out of it, and kept
 /// as listed where too little fibre lies around it to read anything. A step the scan finds where
-/// none is listed is added. Stretches too short to scan, and everything behind the end, stay as
+/// none is listed is added. A stretch the scan reads jointly leans on the slope the other
+/// stretches' fibre reads, and takes its noise from every such stretch where more than one is read. Stretches too short to scan, and everything behind the end, stay as
 /// they are. Returns the new count; a list the added steps would overflow stays as it
 /// was. `buffers` is working storage.
 int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> raw,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "analysis/analysis_terms.h"
+#include "analysis/fibre_slope.h"
 #include "analysis/pulse_noise.h"
 #include "analysis/robust_spread.h"
 #include "analysis/step_joint_reading.h"
@@ -137,16 +138,6 @@ class NoiseAlong {
   std::vector<double> powerSigmas_;
 };
 
-// The fibre's slope as the pieces of a stretch between its changes read it: their mean, each piece
-// weighed by its noise, and how far the slope at any one place may lie from that mean, which is the
-// mean's own uncertainty and the spread of the pieces beyond their noise. One fibre along the
-// stretch gives the slope with little more than the noise of the whole stretch; fibres of other
-// kinds, or a step no change marks, spread the pieces, and each place keeps more of its own.
-struct StretchSlope {
-  double slope = 0.0;     // dB per sample
-  double variance = 0.0;  // (dB per sample)²; 0: none known
-};
-
 // A step as read, with what placing it needs.
 struct Reading {
   ScannedStep step;
@@ -180,7 +171,7 @@ struct Scanner {
   int slopeCap;
   // The slope the whole stretch reads; the slope at a reading leans on it as far as the reading's
   // own fit is less certain.
-  StretchSlope stretchSlope;
+  FibreSlope stretchSlope;
   // How much more the trace wanders over a window than its pulse noise tells (at least 1), at
   // readings spaced along the stretch; empty: as the pulse noise tells.
   std::vector<std::pair<int, double>> wandering;
@@ -568,14 +559,10 @@ std::vector<std::pair<int, double>> Wandering(const Scanner& scanner, int first,
 }
 
 // The slope the pieces of [first, last) between `scanner`'s changes read, those long enough to
-// read a step on: the random-effects mean of their slopes, each weighed by its noise as the
-// scanner measures it. None where fewer than two pieces fit or the trace has no noise to weigh by.
-StretchSlope SlopeOfStretch(const Scanner& scanner, int first, int last) {
-  struct Piece {
-    double slope;
-    double weight;  // 1 / variance of the slope
-  };
-  std::vector<Piece> pieces;
+// read a step on, each weighed by its noise as the scanner measures it. None where fewer than two
+// pieces fit or the trace has no noise to weigh by.
+FibreSlope SlopeOfStretch(const Scanner& scanner, int first, int last) {
+  std::vector<SlopePiece> pieces;
   int start = first;
   const auto add = [&](int end) {
     if (end - start < 2 * scanner.least) return;
@@ -591,20 +578,7 @@ StretchSlope SlopeOfStretch(const Scanner& scanner, int first, int last) {
   }
   add(last);
   if (pieces.size() < 2) return {};
-  double weights = 0.0;
-  double squaredWeights = 0.0;
-  double weighted = 0.0;
-  for (const Piece& piece : pieces) {
-    weights += piece.weight;
-    squaredWeights += piece.weight * piece.weight;
-    weighted += piece.weight * piece.slope;
-  }
-  const double mean = weighted / weights;
-  double scatter = 0.0;
-  for (const Piece& piece : pieces) scatter += piece.weight * (piece.slope - mean) * (piece.slope - mean);
-  const double degrees = static_cast<double>(pieces.size() - 1);
-  const double beyondNoise = std::max(0.0, (scatter - degrees) / (weights - squaredWeights / weights));
-  return {mean, beyondNoise + 1.0 / weights};
+  return CombinedSlope(pieces);
 }
 
 // The spans in order, those that overlap made one.
@@ -623,6 +597,13 @@ std::vector<SampleSpan> Apart(std::vector<SampleSpan> spans) {
 
 }  // namespace
 
+namespace {
+
+// Samples each side the scan's windows reach at most.
+int WindowCap(int p) { return std::max(LeastStepWindow(p), kWindowPulses * p); }
+
+}  // namespace
+
 int LeastStepWindow(int pulseSamples) { return std::max(kLeastWindowPulses * pulseSamples, kLeastWindowSamples); }
 
 int LeastPlaceWindow(int pulseSamples) { return std::max(pulseSamples, kLeastWindowSamples); }
@@ -632,18 +613,23 @@ bool ScanReaches(int first, int last, int pulseSamples) {
   return last - first >= 2 * LeastStepWindow(p) + p;
 }
 
+bool ReadsJointly(int first, int last, int pulseSamples) {
+  const int p = std::max(1, pulseSamples);
+  return ScanReaches(first, last, p) && last - first < 2 * WindowCap(p) + p;
+}
+
 StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
                             std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
-                            StepScanBuffers& buffers) {
+                            StepScanBuffers& buffers, const FibreReading& fibre) {
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
   const int p = std::max(1, pulseSamples);
   first = std::max(first, 0);
   last = std::min(last, static_cast<int>(raw.size()));
   if (!ScanReaches(first, last, p)) return readings;
+  if (ReadsJointly(first, last, p)) return ReadJointly(raw, first, last, p, places, threshold, fibre);
   const int least = LeastStepWindow(p);
-  const int cap = std::max(least, kWindowPulses * p);
-  if (last - first < 2 * cap + p) return ReadJointly(raw, first, last, p, places, threshold);
+  const int cap = WindowCap(p);
   const StretchSums sums(raw, first, last, buffers);
   const NoiseAlong noise(sums, first, last, p, std::max(kNoisePulses * p, kLeastNoiseSpan));
   Scanner scanner{sums, first, noise, p, cap, least, 0.0, {}, 0, {}, {}, 2.0 * std::max(threshold, 0.0), kBoundSigmas};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
+#include "analysis/fibre_slope.h"
 
 /// Times its noise a step stands out by: over the thousands of pulse lengths of a long fibre the
 /// noise alone reaches this height about once in a thousand traces.
@@ -35,6 +36,10 @@ int LeastPlaceWindow(int pulseSamples);
 /// Whether [`first`, `last`) is long enough to read a step in: two short windows and a pulse length.
 bool ScanReaches(int first, int last, int pulseSamples);
 
+/// Whether ReadStretch reads [`first`, `last`) jointly: it is long enough to read a step in, and
+/// the scan's windows would reach across it.
+bool ReadsJointly(int first, int last, int pulseSamples);
+
 /// The steps in [`first`, `last`) that stand more than a few times their noise out of it and are
 /// at least `threshold` dB: the trace's means over up to a few dozen pulse lengths in front of a
 /// step and behind its pulse length, with the fibre's slope taken off, differ by the step. The slope
@@ -60,7 +65,8 @@ struct StretchReadings {
 };
 
 /// ScanSteps, and the step at each of the `places` as the scan reads it there. A stretch the scan's
-/// windows would reach across is read jointly (ReadJointly) instead.
+/// windows would reach across is read jointly (ReadJointly) instead, with the `fibre` the trace
+/// elsewhere reads.
 StretchReadings ReadStretch(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
                             std::vector<SampleSpan> changes, std::span<const int> places, double threshold,
-                            StepScanBuffers& buffers);
+                            StepScanBuffers& buffers, const FibreReading& fibre = {});

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,18 +26,9 @@ constexpr int kSeedsThatMayMiss = 1;
 // hides is placed no better than the noise allows.
 constexpr double kMisplacedReach = 2.0;
 
-// A row short of the criteria holds what it reaches now, less two seeds, so that a change of the
-// engine that makes it worse fails: the seeds with nothing invented and, step by step, the seeds
-// that find the step.
-struct Shortfall {
-  int nothingInvented;
-  std::vector<int> stepFound;
-};
-
 struct Row {
   std::string name;
   SyntheticTraceSpec spec;
-  std::optional<Shortfall> shortfall;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -118,68 +108,67 @@ TEST_P(InstrumentNoiseLinkTest, FindsWhatTheNoiseLeavesVisibleAndNothingElse) {
   EXPECT_EQ(tally.endFound, kSeeds);
   EXPECT_EQ(tally.nothingBehindEnd, kSeeds);
   const int criterion = kSeeds - kSeedsThatMayMiss;
-  EXPECT_GE(tally.nothingInvented, row.shortfall ? row.shortfall->nothingInvented : criterion);
+  EXPECT_GE(tally.nothingInvented, criterion);
   for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
-    const int least = row.shortfall ? row.shortfall->stepFound.at(k) : Owed(row.spec, row.spec.steps[k]) ? criterion : 0;
+    const int least = Owed(row.spec, row.spec.steps[k]) ? criterion : 0;
     EXPECT_GE(tally.stepFound[k], least) << row.spec.steps[k].distanceKm << " km";
   }
 }
 
 // The short link that once ended 104 m behind its end reflection and lost its splice.
 Row TenNanosecondsOffNominal() {
-  return {"10ns_16cm_1308nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f), std::nullopt};
+  return {"10ns_16cm_1308nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f)};
 }
 
-// Rows short of the criteria name the seeds they reach; steps not owed are not asserted.
+// Steps not owed are not asserted.
 std::vector<Row> PulseRows() {
-  return {{"10ns_16cm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f), std::nullopt},
-          {"30ns_50cm_20mdB", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f), std::nullopt},
-          {"100ns_1m_20mdB", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f), std::nullopt},
+  return {{"10ns_16cm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f)},
+          {"30ns_50cm_20mdB", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f)},
+          {"100ns_1m_20mdB", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f)},
           // Pulse lengths of 100 m leave a few of them between the events of a 3.6 km link: the
           // gainer lies within two of the launch's end, where it is not owed, and the 0.15 dB
           // splice four pulse lengths from both the 0.3 dB splice and the connector is read over
-          // so little fibre that its loss strays by more than its tolerance or stays within five
-          // times its noise in a few seeds.
-          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), Shortfall{19, {0, 19, 14, 0}}},
+          // so little fibre that it is read with the slope and the noise the link's fibre behind
+          // the connector reads too.
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f)},
           TenNanosecondsOffNominal()};
 }
 
 std::vector<Row> NoiseRows() {
-  return {{"10ns_16cm_1308nm_5mdB", InstrumentShortLinkSpec(10, 0.16, 0.005, 1308.4f), std::nullopt},
-          {"10ns_16cm_1308nm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1308.4f), std::nullopt},
+  return {{"10ns_16cm_1308nm_5mdB", InstrumentShortLinkSpec(10, 0.16, 0.005, 1308.4f)},
+          {"10ns_16cm_1308nm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1308.4f)},
           TenNanosecondsOffNominal()};
 }
 
 std::vector<Row> WavelengthRows() {
   return {TenNanosecondsOffNominal(),
-          {"10ns_16cm_1310nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1310.0f), std::nullopt},
-          {"10ns_16cm_1548nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1548.6f), std::nullopt},
-          {"10ns_16cm_1651nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1651.3f), std::nullopt}};
+          {"10ns_16cm_1310nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1310.0f)},
+          {"10ns_16cm_1548nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1548.6f)},
+          {"10ns_16cm_1651nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1651.3f)}};
 }
 
 // Noise floors well below the engine's noise reference, as other instruments record them.
 std::vector<Row> FloorRows() {
-  return {{"10ns_16cm_1308nm_50mdB_floor55", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -55.0), std::nullopt},
-          {"10ns_16cm_1308nm_50mdB_floor60", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -60.0), std::nullopt},
-          {"100ns_1m_20mdB_floor55", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f, -55.0), std::nullopt},
-          {"1000ns_2m_20mdB_floor60", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f, -60.0),
-           Shortfall{19, {0, 19, 14, 0}}}};
+  return {{"10ns_16cm_1308nm_50mdB_floor55", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -55.0)},
+          {"10ns_16cm_1308nm_50mdB_floor60", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f, -60.0)},
+          {"100ns_1m_20mdB_floor55", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f, -55.0)},
+          {"1000ns_2m_20mdB_floor60", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f, -60.0)}};
 }
 
 // 40 km whose noise grows towards the far end; a quiet far end must not find more near the start.
 std::vector<Row> LongLinkRows() {
-  return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02), std::nullopt},
+  return {{"40km_1000ns_2m_far20mdB", InstrumentLongLinkSpec(1000, 2.0, 0.02)},
           // The 0.1 dB splice at 28 km reads under the bar for listing in a few seeds where each
           // reading's slope is its own windows' alone, and slopes fitted across it make the trace
           // seem to wander there as far as the splice stands out.
-          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1), std::nullopt},
-          {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1), std::nullopt}};
+          {"40km_300ns_1m_far100mdB", InstrumentLongLinkSpec(300, 1.0, 0.1)},
+          {"40km_1000ns_2m_far100mdB", InstrumentLongLinkSpec(1000, 2.0, 0.1)}};
 }
 
 // Two small splices a few pulse lengths apart are two rows, each with its own loss. Each stands six
 // or seven times its noise out of the trace where its place is known.
 std::vector<Row> CloseSpliceRows() {
-  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), std::nullopt}};
+  return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03)}};
 }
 
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }

@@ -36,8 +36,6 @@ struct PlacedRow {
   std::string name;
   SyntheticTraceSpec spec;
   std::vector<double> placementsDb;
-  // A row short of the criteria: the seeds in twenty each step reaches now, less two.
-  std::vector<int> shortfall = {};
 };
 
 void PrintTo(const PlacedRow& row, std::ostream* out) { *out << row.name; }
@@ -92,8 +90,7 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     const int least = kSeeds - (kSeeds + kSeedsPerMiss - 1) / kSeedsPerMiss;
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       if (Owed(row.spec, row.spec.steps[k])) {
-        const int rowLeast = row.shortfall.empty() ? least : row.shortfall[k] * kSeeds / kSeedsPerMiss;
-        EXPECT_GE(found[k], rowLeast) << row.spec.steps[k].distanceKm << " km";
+        EXPECT_GE(found[k], least) << row.spec.steps[k].distanceKm << " km";
       }
     }
   }
@@ -104,9 +101,8 @@ std::vector<PlacedRow> ShortLinks() {
   return {{"10ns_16cm_20mdB", InstrumentShortLinkSpec(10, 0.16, 0.02, 1310.0f), sweep},
           {"30ns_50cm_20mdB", InstrumentShortLinkSpec(30, 0.5, 0.02, 1310.0f), sweep},
           {"100ns_1m_20mdB", InstrumentShortLinkSpec(100, 1.0, 0.02, 1310.0f), sweep},
-          // The gainer in the launch's tail is not owed, and the 0.15 dB splice falls short as in
-          // place (see the instrument-noise tables).
-          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), sweep, {0, 19, 14, 0}},
+          // The gainer in the launch's tail is not owed.
+          {"1000ns_2m_20mdB", InstrumentShortLinkSpec(1000, 2.0, 0.02, 1310.0f), sweep},
           {"10ns_16cm_1308nm_5mdB", InstrumentShortLinkSpec(10, 0.16, 0.005, 1308.4f), sweep},
           {"10ns_16cm_1308nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1308.4f), sweep},
           {"10ns_16cm_1548nm_50mdB", InstrumentShortLinkSpec(10, 0.16, 0.05, 1548.6f), sweep},

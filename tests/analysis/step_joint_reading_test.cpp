@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "analysis/analysis_terms.h"
 #include "analysis/step_joint_reading.h"
 #include "analysis/step_scan.h"
 #include "synthetic_trace.h"
@@ -27,11 +29,13 @@ SyntheticTraceSpec MicrosecondLink() { return InstrumentShortLinkSpec(1000, 2.0,
 
 int SampleAt(const SyntheticTraceSpec& spec, double km) { return static_cast<int>(std::lround(km / spec.spacingKm)); }
 
-StretchReadings Read(const SyntheticTraceSpec& spec, std::uint32_t seed, const std::vector<int>& places = {}) {
+StretchReadings Read(const SyntheticTraceSpec& spec, std::uint32_t seed, const std::vector<int>& places = {},
+                     const FibreReading& fibre = {}) {
   SyntheticTraceSpec seeded = spec;
   seeded.seed = seed;
   const std::vector<TracePoint> trace = MakeSyntheticTrace(seeded);
-  return ReadJointly(trace, SampleAt(spec, kFromKm), SampleAt(spec, kToKm), PulseSamples(spec), places, kThresholdDb);
+  return ReadJointly(trace, SampleAt(spec, kFromKm), SampleAt(spec, kToKm), PulseSamples(spec), places, kThresholdDb,
+                     fibre);
 }
 
 bool ReadAt(const SyntheticTraceSpec& spec, const std::vector<ScannedStep>& steps, const SyntheticStep& step,
@@ -94,6 +98,73 @@ TEST(ReadJointlyTest, ReadsEachPlaceGivenInTheSameFit) {
   }
   EXPECT_GE(found, kSeeds - kSeedsThatMayMiss);
   EXPECT_GE(withinNoise, kSeeds - kSeedsThatMayMiss);
+}
+
+// The step read nearest `km`, if one lies within a pulse length of it.
+std::optional<ScannedStep> StepNear(const SyntheticTraceSpec& spec, const std::vector<ScannedStep>& steps, double km) {
+  const auto at = std::find_if(steps.begin(), steps.end(), [&](const ScannedStep& s) {
+    return std::abs(s.at - SampleAt(spec, km)) <= PulseSamples(spec);
+  });
+  return at == steps.end() ? std::nullopt : std::optional<ScannedStep>(*at);
+}
+
+// The 0.15 dB splice shares the two or three pulse lengths of fibre on either side with the
+// stretch's slope, whose error it carries over its lever: leaning on the slope the rest of the trace
+// reads, it is read closer. A slope another fibre reads, however certain, bends no reading further
+// than the stretch's own slope agrees with it.
+TEST(ReadJointlyTest, LeansOnTheFibreSlopeReadElsewhereAsFarAsTheStretchAgrees) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const SyntheticStep splice = spec.steps[2];
+  const SyntheticStep clear = spec.steps[1];
+  const double slope = spec.slopeDbPerKm * spec.spacingKm;
+  const FibreReading same{{slope, std::pow(0.02 * spec.spacingKm, 2.0)}};
+  const FibreReading other{{slope + 0.2 * spec.spacingKm, std::pow(0.002 * spec.spacingKm, 2.0)}};
+  double alone = 0.0, leaning = 0.0, bends = 0.0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE(seed);
+    const auto error = [&](const StretchReadings& readings) {
+      const std::optional<ScannedStep> step = StepNear(spec, readings.steps, splice.distanceKm);
+      return step ? std::pow(step->loss - splice.lossDb, 2.0) : splice.lossDb * splice.lossDb;
+    };
+    const StretchReadings plain = Read(spec, seed);
+    alone += error(plain);
+    leaning += error(Read(spec, seed, {}, same));
+    const std::optional<ScannedStep> unbent = StepNear(spec, plain.steps, clear.distanceKm);
+    const std::optional<ScannedStep> bent = StepNear(spec, Read(spec, seed, {}, other).steps, clear.distanceKm);
+    ASSERT_EQ(unbent.has_value(), bent.has_value());
+    if (unbent) bends += std::fabs(bent->loss - unbent->loss);
+  }
+  EXPECT_LT(leaning, 0.7 * alone);
+  // Leaning on it whole would bend the clear splice's reading by 0.08 dB in the mean.
+  EXPECT_LT(bends / kSeeds, 0.015);
+}
+
+// The receiver's noise read beyond the stretch is the noise every step is weighed by, and then
+// steps stand out by less: the 0.15 dB splice is listed in all but a seed or two, the straight fibre
+// still shows nothing, and a receiver twice as noisy hides the splice.
+TEST(ReadJointlyTest, WeighsStepsByTheReceiverNoiseReadBeyondTheStretch) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const SyntheticStep splice = spec.steps[2];
+  const double level = BackscatterLevelDb(spec, splice.distanceKm);
+  FibreReading receiver;
+  receiver.powerNoise = PulseAveragedNoiseDb(spec, level) * PowerOfLevel(level);
+  FibreReading noisier = receiver;
+  noisier.powerNoise *= 2.0;
+  SyntheticTraceSpec straight = spec;
+  straight.steps.clear();
+  int read = 0, hidden = 0, quiet = 0;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const auto listed = [&](const StretchReadings& readings) {
+      const std::optional<ScannedStep> step = StepNear(spec, readings.steps, splice.distanceKm);
+      return step && std::fabs(step->loss - splice.lossDb) <= splice.lossDb / 3.0;
+    };
+    read += listed(Read(spec, seed, {}, receiver)) ? 1 : 0;
+    hidden += listed(Read(spec, seed, {}, noisier)) ? 0 : 1;
+    quiet += Read(straight, seed, {}, receiver).steps.empty() ? 1 : 0;
+  }
+  EXPECT_GE(read, kSeeds - 2);
+  EXPECT_GE(hidden, kSeeds / 2);
+  EXPECT_GE(quiet, kSeeds - kSeedsThatMayMiss);
 }
 
 TEST(ReadJointlyTest, StretchesTooShortOrOutsideTheTraceGiveNothing) {
