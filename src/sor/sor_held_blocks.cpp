@@ -202,6 +202,38 @@ bool PlacedByTheBlocksAround(const SorMapLayout& layout, std::size_t k, std::int
   return false;
 }
 
+/// Whether entry k, another maker's block, lies where the map places it though its name does not stand
+/// there: such a block need not begin with its name (a revision-1 block a save kept as it was). The
+/// block listed in front of it is held where the map places it, no block's identifier stands in its
+/// place, and its size and those of the other makers' blocks listed after it reach from there exactly
+/// to the next block held, or past the file's end, or, where the file holds fewer bytes than the map
+/// lists, to where the map places the next block held counted back from the file's end: the missing
+/// bytes are theirs (the file ended inside one of them, and a save wrote its own blocks behind).
+bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                           std::size_t k) {
+  const SorMappedBlock& block = layout.blocks[k];
+  const auto length = static_cast<std::int64_t>(image.size());
+  if (block.size <= 0 || IsSearchedName(block.name) || block.offset >= length || StandsAnyName(image, block.offset)) {
+    return false;
+  }
+  std::size_t front = k;
+  while (front > 0 && layout.blocks[front - 1].size <= 0) --front;
+  if (front == 0 || held[front - 1].start != layout.blocks[front - 1].offset) return false;
+  const std::int64_t next = NextStart(held, block.offset, length);
+  const std::int64_t fromTheEnd = length - layout.end;
+  std::int64_t reach = block.offset;
+  for (std::size_t j = k; j < layout.blocks.size() && reach < next - std::min<std::int64_t>(fromTheEnd, 0); ++j) {
+    if (layout.blocks[j].size <= 0) continue;
+    if (IsSearchedName(layout.blocks[j].name)) break;
+    reach += layout.blocks[j].size;
+  }
+  const bool nextCountedFromTheEnd = std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& other) {
+    const auto j = static_cast<std::size_t>(&other - held.data());
+    return other.start == next && other.start == layout.blocks[j].offset + fromTheEnd;
+  });
+  return reach == next || reach > length || (fromTheEnd < 0 && nextCountedFromTheEnd && reach == next - fromTheEnd);
+}
+
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
   return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
     return block.start >= 0 && at >= block.start && at < block.end;
@@ -240,6 +272,12 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     block.offset += fromTheEnd;
     if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && Stands(image, block)) {
       held[k] = {block.offset, block.offset + block.size};
+    }
+  }
+  // Then another maker's block without its name, where the sizes around it place it.
+  for (std::size_t k = 0; k < count; ++k) {
+    if (held[k].start < 0 && !taken(layout.blocks[k].offset) && PlacedBehindHeldBlock(image, layout, held, k)) {
+      held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
     }
   }
   // Where each of those ends, for telling a name inside it from a block. A block read here whose

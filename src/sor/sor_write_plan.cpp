@@ -252,11 +252,21 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
   // The file's checksum block gives way to the one the save writes; a checksum block that does not
   // end the file is no checksum of it, and its bytes stay where they are, as do the bytes its place
   // holds behind its identifier and checksum (found by its name, it reads up to the file's end).
+  // A map that lists the checksum block more than once has the reader read the first; the file's own
+  // is the one that ends it.
   const std::size_t checksum = SorParserIndex(kSorBlockCksum);
-  const bool endsTheFile = source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length;
-  const std::int64_t checksumAt = endsTheFile ? source.BlockOffsets[checksum] : -1;
-  const std::int64_t checksumEnd =
-      endsTheFile ? std::min<std::int64_t>(source.BlockEnds[checksum], checksumAt + kChecksumBlockBytes) : -1;
+  std::int64_t checksumAt = -1;
+  std::int64_t checksumEnd = -1;
+  if (source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length) {
+    checksumAt = source.BlockOffsets[checksum];
+    checksumEnd = std::min<std::int64_t>(source.BlockEnds[checksum], checksumAt + kChecksumBlockBytes);
+  }
+  for (std::size_t k = 0; k < held.size() && checksumAt < 0; ++k) {
+    if (layout.blocks[k].name == kSorBlockCksum && held[k].start >= 0 && held[k].end >= source.Length) {
+      checksumAt = held[k].start;
+      checksumEnd = std::min<std::int64_t>(held[k].end, checksumAt + kChecksumBlockBytes);
+    }
+  }
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0) order.push_back(k);
@@ -285,7 +295,10 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
   copy(cursor, static_cast<std::int64_t>(image.size()));
   for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
     const SorMappedBlock& mapped = layout.blocks[k];
-    if (Skipped(layout, mapped)) continue;
+    // A checksum block that does not end the file stays, and so does its entry: the sizes of the
+    // entries behind it still reach the file's end.
+    const bool keptChecksum = mapped.name == kSorBlockCksum && held[k].start >= 0 && held[k].start != checksumAt;
+    if (Skipped(layout, mapped) && !keptChecksum) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
                             block != nullptr ? RebuiltEntrySize(mapped, held[k], block->rewrite) : mapped.size});

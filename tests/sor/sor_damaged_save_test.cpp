@@ -215,6 +215,24 @@ TEST(SorDamagedSave, BytesBehindAnUnlistedChecksumBlockAreKept) {
   ExpectSavedStable(saved, SorFileFinding::kDamaged);
 }
 
+// A file listing two checksum blocks, the first a checksum of nothing in front of the file's own: a
+// save writes its own checksum in place of the last and keeps the first with its entry, so that the
+// copy's map still lists every byte of it and the sizes counted back from its end place its blocks.
+TEST(SorDamagedSave, AChecksumBlockInFrontOfTheFilesOwnKeepsItsEntry) {
+  const std::string checksum("Cksum\0\x12\x34", 8);
+  const Bytes image = lumivane::test::WithBlockInserted(MakeSampleSorV2({.points = 60, .events = 1}), "Cksum", "Cksum",
+                                                        Bytes(checksum.begin(), checksum.end()));
+  EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
+  const Bytes saved = Assemble(*ReadImage(image));
+  const SorMapLayout layout = ReadSorMapLayout(saved);
+  EXPECT_EQ(layout.end, static_cast<std::int64_t>(saved.size()));
+  EXPECT_EQ(std::count_if(layout.blocks.begin(), layout.blocks.end(),
+                          [](const SorMappedBlock& block) { return block.name == "Cksum"; }),
+            2);
+  EXPECT_NE(std::search(saved.begin(), saved.end(), checksum.begin(), checksum.end()), saved.end());
+  ExpectSavedStable(saved, SorFileFinding::kDamaged);
+}
+
 // A block written anew changes its map entry by as much as its bytes change. Where the file's map put
 // the blocks behind it a byte off, the saved copy's map does too: the copy warns as the file did and
 // reads every block where the file held it, rather than a block coming to stand where the map puts it.
