@@ -225,17 +225,25 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
   return it == rebuilt.end() ? nullptr : &*it;
 }
 
-/// The map size of a block written anew in place of the file's entry `mapped`, read from `held`. A block
-/// the reader read where the map places it changes its entry's size by as much as its bytes change, so
-/// the map places every block behind it as the file's map did, a sound map soundly and a damaged one as
-/// damaged (a block it placed a byte off does not come to stand where the map puts it, to be read
-/// otherwise than the file showed it). One read elsewhere keeps its entry: the blocks the map lists
-/// after it, which may lie in front of it, keep their places too. A block the reader could not read,
-/// that the user filled, is listed with its size.
-std::int64_t RebuiltEntrySize(const SorMappedBlock& mapped, const SorHeldBlock& held, const Rewrite& rewrite) {
-  if (held.unread) return static_cast<std::int64_t>(rewrite.body.size());
-  if (held.start != mapped.offset) return mapped.size;
-  const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(held.end), held.start, held.end) - held.start;
+/// The map size of a block written anew in place of the file's entry `k`, read from `held`. A block the
+/// reader read where the map places it, or elsewhere but ending where its size ends it, changes its
+/// entry's size by as much as its bytes change, so the map places every block behind it as the file's
+/// map did, a sound map soundly and a damaged one as damaged (a block it placed a byte off does not come
+/// to stand where the map puts it, to be read otherwise than the file showed it), and the new block
+/// ends where its size does, not at the next block behind bytes of none. Any other read elsewhere keeps
+/// its entry, as does one with a block listed after it that lies in front of it: those blocks keep their
+/// places. A block the reader could not read, that the user filled, is listed with its size.
+std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held, std::size_t k,
+                              const Rewrite& rewrite) {
+  const SorMappedBlock& mapped = layout.blocks[k];
+  const SorHeldBlock& block = held[k];
+  if (block.unread) return static_cast<std::int64_t>(rewrite.body.size());
+  const bool sizeEndsIt = block.end == block.start + mapped.size &&
+                          std::none_of(held.begin() + static_cast<std::ptrdiff_t>(k) + 1, held.end(), [&](const SorHeldBlock& after) {
+                            return after.start >= 0 && after.start < block.start;
+                          });
+  if (block.start != mapped.offset && !sizeEndsIt) return mapped.size;
+  const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(block.end), block.start, block.end) - block.start;
   const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
   return size > 0 ? size : static_cast<std::int64_t>(rewrite.body.size());
 }
@@ -301,7 +309,7 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     if (Skipped(layout, mapped) && !keptChecksum) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
-                            block != nullptr ? RebuiltEntrySize(mapped, held[k], block->rewrite) : mapped.size});
+                            block != nullptr ? RebuiltEntrySize(layout, held, k, block->rewrite) : mapped.size});
   }
 }
 

@@ -254,4 +254,26 @@ TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappe
   }
 }
 
+// Events the map places a few bytes in front of where they stand, ending where their size says, with a
+// byte of no block behind them: the user deletes an event, and the copy's map gives the events their
+// new size, so they end where their fields do, not at the next block behind the stray byte.
+TEST(SorDamagedSave, EventsReadElsewhereThatTheirSizeEndsAreListedWithTheirNewSize) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* events = layout.Listed("KeyEvents");
+  ASSERT_NE(events, nullptr);
+  Bytes image = sound;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(events->offset + events->size), 0x5A);
+  image = lumivane::test::WithMapEntrySize(image, "DataPts", MappedSize(sound, "DataPts") - 8);
+  const auto edited = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
+  edited->KeyEvents.Events.pop_back();
+  edited->KeyEvents.KeyEventCount = 2;
+  const Bytes saved = Assemble(*edited);
+  const auto reread = ReadImage(saved);
+  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+  EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
+}
+
 }  // namespace
