@@ -87,6 +87,8 @@ TEST(SorDamagedSave, AnUnreadBlockTheUserReplacedIsSavedAsShown) {
     c.replace(*read, *asSound);
     const Bytes replaced = Assemble(*read);
     EXPECT_TRUE(c.kept(*ReadImage(replaced), *asSound));
+    // Its replacement takes the bytes up to the next block, its map size short of them; none other.
+    EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*read, replaced, {c.block}), std::vector<std::string>{});
     ExpectSavedStable(replaced, Finding(replaced));
   }
 }
