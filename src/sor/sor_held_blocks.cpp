@@ -208,7 +208,8 @@ bool PlacedByTheBlocksAround(const SorMapLayout& layout, std::size_t k, std::int
 /// place, and its size and those of the other makers' blocks listed after it reach from there exactly
 /// to the next block held, or past the file's end, or, where the file holds fewer bytes than the map
 /// lists, to where the map places the next block held counted back from the file's end: the missing
-/// bytes are theirs (the file ended inside one of them, and a save wrote its own blocks behind).
+/// bytes are theirs (the file ended inside one of them, and a save wrote its own blocks behind). One
+/// whose name stands where the sizes counted back from the file's end place it is there.
 bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
                            std::size_t k) {
   const SorMappedBlock& block = layout.blocks[k];
@@ -219,8 +220,9 @@ bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::v
   std::size_t front = k;
   while (front > 0 && layout.blocks[front - 1].size <= 0) --front;
   if (front == 0 || held[front - 1].start != layout.blocks[front - 1].offset) return false;
-  const std::int64_t next = NextStart(held, block.offset, length);
   const std::int64_t fromTheEnd = length - layout.end;
+  if (fromTheEnd != 0 && lumivane::ByteReader(image).NameAt(block.offset + fromTheEnd, block.name)) return false;
+  const std::int64_t next = NextStart(held, block.offset, length);
   std::int64_t reach = block.offset;
   for (std::size_t j = k; j < layout.blocks.size() && reach < next - std::min<std::int64_t>(fromTheEnd, 0); ++j) {
     if (layout.blocks[j].size <= 0) continue;
@@ -266,20 +268,33 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   const auto taken = [&](std::int64_t at) {
     return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
   };
+  // Another maker's block without its name, where the sizes around it place it: before the blocks
+  // counted back from the end, whose names may stand inside it, and again behind them.
+  const auto placeNameless = [&] {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (held[k].start < 0 && !taken(layout.blocks[k].offset) && PlacedBehindHeldBlock(image, layout, held, k)) {
+        held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
+      }
+    }
+  };
+  placeNameless();
+  // A name counted back from the file's end inside a block held so far whose size ends it where
+  // another block is held or a block's identifier stands is that block's data.
+  const auto insideBounded = [&](std::int64_t at) {
+    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
+      return block.start >= 0 && at > block.start && at < block.end && (taken(block.end) || StandsAnyName(image, block.end));
+    });
+  };
   const std::int64_t fromTheEnd = length - layout.end;
   for (std::size_t k = 0; k < count && fromTheEnd != 0; ++k) {
     SorMappedBlock block = layout.blocks[k];
     block.offset += fromTheEnd;
-    if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && Stands(image, block)) {
+    if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && !insideBounded(block.offset) &&
+        Stands(image, block)) {
       held[k] = {block.offset, block.offset + block.size};
     }
   }
-  // Then another maker's block without its name, where the sizes around it place it.
-  for (std::size_t k = 0; k < count; ++k) {
-    if (held[k].start < 0 && !taken(layout.blocks[k].offset) && PlacedBehindHeldBlock(image, layout, held, k)) {
-      held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
-    }
-  }
+  placeNameless();
   // Where each of those ends, for telling a name inside it from a block. A block read here whose
   // fields fill the place its size gives it ends there: a name in its texts is text; so does one
   // whose size ends where another of them stands: its bytes, whatever its counts say, are its data.

@@ -229,6 +229,24 @@ TEST_F(SavedCopyTest, AnotherMakersBlocksWithoutTheirNamesStayWhereTheCopysMapPl
   EXPECT_EQ(doc_->m_FibreParams.PulseWidth, 0);
 }
 
+// A revision-1 file cut inside its samples, with the name of the other maker's block behind them
+// standing among them where the copy's sizes, counted back from its end, would place that block. The
+// samples' size in the copy ends them where the copy's job block stands: the name is a sample.
+TEST_F(SavedCopyTest, ANameAmongTheSamplesWhereTheCopysSizesCountedFromItsEndPlaceABlockIsASample) {
+  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  const SorMappedBlock* foreign = layout.Listed("OtherMaker");
+  ASSERT_NE(samples, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  Bytes image = sound;
+  image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+  const std::string name("OtherMaker", sizeof "OtherMaker");
+  std::copy(name.begin(), name.end(), image.end() - foreign->size);
+  ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
 // A revision-2 file whose map runs its events past the file's end and has garbled the entries of the
 // blocks behind them: the file ends inside the events, whose count is one fewer than the events held,
 // and which hold the job and checksum blocks' names. The saved copy lists its own job and checksum
