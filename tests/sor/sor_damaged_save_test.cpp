@@ -238,12 +238,13 @@ TEST(SorDamagedSave, AChecksumBlockInFrontOfTheFilesOwnKeepsItsEntry) {
 // A block written anew changes its map entry by as much as its bytes change. Where the file's map put
 // the blocks behind it a byte off, the saved copy's map does too: the copy warns as the file did and
 // reads every block where the file held it, rather than a block coming to stand where the map puts it.
+// A size so short that the edit removes more bytes than it lists stays as it was.
 TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappedPlaces) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
-  for (const int error : {-1, 1}) {
-    SCOPED_TRACE(error);
-    const Bytes image =
-        lumivane::test::WithMapEntrySize(sound, "KeyEvents", MappedSize(sound, "KeyEvents") + static_cast<std::uint32_t>(error));
+  const std::uint32_t size = MappedSize(sound, "KeyEvents");
+  for (const std::uint32_t listed : {size - 1, size + 1, 20u}) {
+    SCOPED_TRACE(listed);
+    const Bytes image = lumivane::test::WithMapEntrySize(sound, "KeyEvents", listed);
     const auto edited = ReadImage(image);
     ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
     ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
