@@ -17,10 +17,15 @@ bool IsSearchedName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
 }
 
-/// Whether the entry lists a body and its identifier stands where the map's sizes place it. An entry
-/// without a name has no identifier: any zero byte would do for it.
+/// Whether `name` can be an identifier: printable text. An entry without a name, or one whose name
+/// holds other bytes (a garbled map), has none: its bytes and a zero may stand anywhere.
+bool IsIdentifier(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+/// Whether the entry lists a body and its identifier stands where the map's sizes place it.
 bool Stands(Image image, const SorMappedBlock& block) {
-  return block.size > 0 && !block.name.empty() && lumivane::ByteReader(image).NameAt(block.offset, block.name);
+  return block.size > 0 && IsIdentifier(block.name) && lumivane::ByteReader(image).NameAt(block.offset, block.name);
 }
 
 /// Whether one of the block names, with its zero byte, stands at `at`.
@@ -31,7 +36,7 @@ bool StandsAnyName(Image image, std::int64_t at) {
 
 /// The first "name\0" at or after `from`, or -1.
 std::int64_t FindName(Image image, std::int64_t from, std::string_view name) {
-  if (name.empty() || from >= static_cast<std::int64_t>(image.size())) return -1;
+  if (!IsIdentifier(name) || from >= static_cast<std::int64_t>(image.size())) return -1;
   const auto first = image.begin() + from;
   for (auto it = first; it != image.end();) {
     it = std::search(it, image.end(), name.begin(), name.end(),
