@@ -17,10 +17,15 @@ bool IsSearchedName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
 }
 
-/// Whether the entry lists a body and its identifier stands where the map's sizes place it. An entry
-/// without a name has no identifier: any zero byte would do for it.
+/// Whether `name` can be an identifier: printable text. An entry without a name, or one whose name
+/// holds other bytes (a garbled map), has none: its bytes and a zero may stand anywhere.
+bool IsIdentifier(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+/// Whether the entry lists a body and its identifier stands where the map's sizes place it.
 bool Stands(Image image, const SorMappedBlock& block) {
-  return block.size > 0 && !block.name.empty() && lumivane::ByteReader(image).NameAt(block.offset, block.name);
+  return block.size > 0 && IsIdentifier(block.name) && lumivane::ByteReader(image).NameAt(block.offset, block.name);
 }
 
 /// Whether one of the block names, with its zero byte, stands at `at`.
@@ -31,7 +36,7 @@ bool StandsAnyName(Image image, std::int64_t at) {
 
 /// The first "name\0" at or after `from`, or -1.
 std::int64_t FindName(Image image, std::int64_t from, std::string_view name) {
-  if (name.empty() || from >= static_cast<std::int64_t>(image.size())) return -1;
+  if (!IsIdentifier(name) || from >= static_cast<std::int64_t>(image.size())) return -1;
   const auto first = image.begin() + from;
   for (auto it = first; it != image.end();) {
     it = std::search(it, image.end(), name.begin(), name.end(),
@@ -202,6 +207,40 @@ bool PlacedByTheBlocksAround(const SorMapLayout& layout, std::size_t k, std::int
   return false;
 }
 
+/// Whether entry k, another maker's block, lies where the map places it though its name does not stand
+/// there: such a block need not begin with its name (a revision-1 block a save kept as it was). The
+/// block listed in front of it is held where the map places it, no block's identifier stands in its
+/// place, and its size and those of the other makers' blocks listed after it reach from there exactly
+/// to the next block held, or past the file's end, or, where the file holds fewer bytes than the map
+/// lists, to where the map places the next block held counted back from the file's end: the missing
+/// bytes are theirs (the file ended inside one of them, and a save wrote its own blocks behind). One
+/// whose name stands where the sizes counted back from the file's end place it is there.
+bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                           std::size_t k) {
+  const SorMappedBlock& block = layout.blocks[k];
+  const auto length = static_cast<std::int64_t>(image.size());
+  if (block.size <= 0 || IsSearchedName(block.name) || block.offset >= length || StandsAnyName(image, block.offset)) {
+    return false;
+  }
+  std::size_t front = k;
+  while (front > 0 && layout.blocks[front - 1].size <= 0) --front;
+  if (front == 0 || held[front - 1].start != layout.blocks[front - 1].offset) return false;
+  const std::int64_t fromTheEnd = length - layout.end;
+  if (fromTheEnd != 0 && lumivane::ByteReader(image).NameAt(block.offset + fromTheEnd, block.name)) return false;
+  const std::int64_t next = NextStart(held, block.offset, length);
+  std::int64_t reach = block.offset;
+  for (std::size_t j = k; j < layout.blocks.size() && reach < next - std::min<std::int64_t>(fromTheEnd, 0); ++j) {
+    if (layout.blocks[j].size <= 0) continue;
+    if (IsSearchedName(layout.blocks[j].name)) break;
+    reach += layout.blocks[j].size;
+  }
+  const bool nextCountedFromTheEnd = std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& other) {
+    const auto j = static_cast<std::size_t>(&other - held.data());
+    return other.start == next && other.start == layout.blocks[j].offset + fromTheEnd;
+  });
+  return reach == next || reach > length || (fromTheEnd < 0 && nextCountedFromTheEnd && reach == next - fromTheEnd);
+}
+
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
   return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
     return block.start >= 0 && at >= block.start && at < block.end;
@@ -234,14 +273,33 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   const auto taken = [&](std::int64_t at) {
     return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
   };
+  // Another maker's block without its name, where the sizes around it place it: before the blocks
+  // counted back from the end, whose names may stand inside it, and again behind them.
+  const auto placeNameless = [&] {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (held[k].start < 0 && !taken(layout.blocks[k].offset) && PlacedBehindHeldBlock(image, layout, held, k)) {
+        held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
+      }
+    }
+  };
+  placeNameless();
+  // A name counted back from the file's end inside a block held so far whose size ends it where
+  // another block is held or a block's identifier stands is that block's data.
+  const auto insideBounded = [&](std::int64_t at) {
+    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
+      return block.start >= 0 && at > block.start && at < block.end && (taken(block.end) || StandsAnyName(image, block.end));
+    });
+  };
   const std::int64_t fromTheEnd = length - layout.end;
   for (std::size_t k = 0; k < count && fromTheEnd != 0; ++k) {
     SorMappedBlock block = layout.blocks[k];
     block.offset += fromTheEnd;
-    if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && Stands(image, block)) {
+    if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && !insideBounded(block.offset) &&
+        Stands(image, block)) {
       held[k] = {block.offset, block.offset + block.size};
     }
   }
+  placeNameless();
   // Where each of those ends, for telling a name inside it from a block. A block read here whose
   // fields fill the place its size gives it ends there: a name in its texts is text; so does one
   // whose size ends where another of them stands: its bytes, whatever its counts say, are its data.

@@ -225,19 +225,28 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
   return it == rebuilt.end() ? nullptr : &*it;
 }
 
-/// The map size of a block written anew in place of the file's entry `mapped`, read from `held`. A block
-/// the reader read where the map places it changes its entry's size by as much as its bytes change, so
-/// the map places every block behind it as the file's map did, a sound map soundly and a damaged one as
-/// damaged (a block it placed a byte off does not come to stand where the map puts it, to be read
-/// otherwise than the file showed it). One read elsewhere keeps its entry: the blocks the map lists
-/// after it, which may lie in front of it, keep their places too. A block the reader could not read,
-/// that the user filled, is listed with its size.
-std::int64_t RebuiltEntrySize(const SorMappedBlock& mapped, const SorHeldBlock& held, const Rewrite& rewrite) {
-  if (held.unread) return static_cast<std::int64_t>(rewrite.body.size());
-  if (held.start != mapped.offset) return mapped.size;
-  const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(held.end), held.start, held.end) - held.start;
+/// The map size of a block written anew in place of the file's entry `k`, read from `held`. A block the
+/// reader read where the map places it, or elsewhere but ending where its size ends it, changes its
+/// entry's size by as much as its bytes change, so the map places every block behind it as the file's
+/// map did, a sound map soundly and a damaged one as damaged (a block it placed a byte off does not come
+/// to stand where the map puts it, to be read otherwise than the file showed it), and the new block
+/// ends where its size does, not at the next block behind bytes of none. Any other read elsewhere keeps
+/// its entry, as does one with a block listed after it that lies in front of it: those blocks keep their
+/// places; so does one whose bytes shrink by more than its entry lists, which no size could follow. A
+/// block the reader could not read, that the user filled, is listed with its size.
+std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held, std::size_t k,
+                              const Rewrite& rewrite) {
+  const SorMappedBlock& mapped = layout.blocks[k];
+  const SorHeldBlock& block = held[k];
+  if (block.unread) return static_cast<std::int64_t>(rewrite.body.size());
+  const bool sizeEndsIt = block.end == block.start + mapped.size &&
+                          std::none_of(held.begin() + static_cast<std::ptrdiff_t>(k) + 1, held.end(), [&](const SorHeldBlock& after) {
+                            return after.start >= 0 && after.start < block.start;
+                          });
+  if (block.start != mapped.offset && !sizeEndsIt) return mapped.size;
+  const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(block.end), block.start, block.end) - block.start;
   const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
-  return size > 0 ? size : static_cast<std::int64_t>(rewrite.body.size());
+  return size > 0 ? size : mapped.size;
 }
 
 // A revision-2 checksum block: its identifier and the CRC.
@@ -252,11 +261,21 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
   // The file's checksum block gives way to the one the save writes; a checksum block that does not
   // end the file is no checksum of it, and its bytes stay where they are, as do the bytes its place
   // holds behind its identifier and checksum (found by its name, it reads up to the file's end).
+  // A map that lists the checksum block more than once has the reader read the first; the file's own
+  // is the one that ends it.
   const std::size_t checksum = SorParserIndex(kSorBlockCksum);
-  const bool endsTheFile = source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length;
-  const std::int64_t checksumAt = endsTheFile ? source.BlockOffsets[checksum] : -1;
-  const std::int64_t checksumEnd =
-      endsTheFile ? std::min<std::int64_t>(source.BlockEnds[checksum], checksumAt + kChecksumBlockBytes) : -1;
+  std::int64_t checksumAt = -1;
+  std::int64_t checksumEnd = -1;
+  if (source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length) {
+    checksumAt = source.BlockOffsets[checksum];
+    checksumEnd = std::min<std::int64_t>(source.BlockEnds[checksum], checksumAt + kChecksumBlockBytes);
+  }
+  for (std::size_t k = 0; k < held.size() && checksumAt < 0; ++k) {
+    if (layout.blocks[k].name == kSorBlockCksum && held[k].start >= 0 && held[k].end >= source.Length) {
+      checksumAt = held[k].start;
+      checksumEnd = std::min<std::int64_t>(held[k].end, checksumAt + kChecksumBlockBytes);
+    }
+  }
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0) order.push_back(k);
@@ -285,10 +304,13 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
   copy(cursor, static_cast<std::int64_t>(image.size()));
   for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
     const SorMappedBlock& mapped = layout.blocks[k];
-    if (Skipped(layout, mapped)) continue;
+    // A checksum block that does not end the file stays, and so does its entry: the sizes of the
+    // entries behind it still reach the file's end.
+    const bool keptChecksum = mapped.name == kSorBlockCksum && held[k].start >= 0 && held[k].start != checksumAt;
+    if (Skipped(layout, mapped) && !keptChecksum) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
-                            block != nullptr ? RebuiltEntrySize(mapped, held[k], block->rewrite) : mapped.size});
+                            block != nullptr ? RebuiltEntrySize(layout, held, k, block->rewrite) : mapped.size});
   }
 }
 

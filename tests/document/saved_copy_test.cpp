@@ -206,6 +206,47 @@ TEST_F(SavedCopyTest, SamplesEndWhereTheMapPutsAnotherMakersBlockTheFileIsCutIns
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }
 
+// A revision-1 file whose map garbles the name of its fixed parameters, so that they are another
+// maker's block, cut inside a block of another maker behind the samples whose bytes spell the
+// parameters' name and, behind it, that block's own name. Revision 1 takes no name for a block: the
+// file shows no parameters. In the revision-2 copy neither block begins with its name; the map's sizes
+// place both, and the names in the second stay its data: the copy shows no parameters either.
+TEST_F(SavedCopyTest, AnotherMakersBlocksWithoutTheirNamesStayWhereTheCopysMapPlacesThem) {
+  Bytes body(60, 0x11);
+  for (const auto& [at, name] : {std::pair<std::size_t, std::string_view>{4, "FxdParams"}, {40, "OtherMaker"}}) {
+    std::copy(name.begin(), name.end(), body.begin() + static_cast<std::ptrdiff_t>(at));
+    body[at + name.size()] = 0;
+  }
+  const Bytes sound = lumivane::test::WithMapEntryNameDamaged(
+      lumivane::test::WithBlockInserted(Sample(false), "Cksum", "OtherMaker", body), "FxdParams", 'x');
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* foreign = layout.Listed("OtherMaker");
+  ASSERT_NE(foreign, nullptr);
+  Bytes image = sound;
+  image.resize(static_cast<std::size_t>(foreign->offset + foreign->size - 4));
+  ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+  EXPECT_EQ(doc_->m_FibreParams.PulseWidth, 0);
+}
+
+// A revision-1 file cut inside its samples, with the name of the other maker's block behind them
+// standing among them where the copy's sizes, counted back from its end, would place that block. The
+// samples' size in the copy ends them where the copy's job block stands: the name is a sample.
+TEST_F(SavedCopyTest, ANameAmongTheSamplesWhereTheCopysSizesCountedFromItsEndPlaceABlockIsASample) {
+  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  const SorMappedBlock* foreign = layout.Listed("OtherMaker");
+  ASSERT_NE(samples, nullptr);
+  ASSERT_NE(foreign, nullptr);
+  Bytes image = sound;
+  image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+  const std::string name("OtherMaker", sizeof "OtherMaker");
+  std::copy(name.begin(), name.end(), image.end() - foreign->size);
+  ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
 // A revision-2 file whose map runs its events past the file's end and has garbled the entries of the
 // blocks behind them: the file ends inside the events, whose count is one fewer than the events held,
 // and which hold the job and checksum blocks' names. The saved copy lists its own job and checksum

@@ -314,27 +314,31 @@ TEST(SorCountDamage, ACountWhoseRecordsRunPastItsBlockIsDamageAndOnlyTheBlockIsR
   }
 }
 
-// An entry without a name is no identifier: where a map whose sizes do not add up would place one
-// counted back from the file's end on a zero byte among the samples, the samples are not cut there.
+// An entry without a name, or with a garbled one that is no text, is no identifier: where a map whose
+// sizes do not add up would place one counted back from the file's end among the samples, on a zero
+// byte or on its own byte and a zero, the samples are not cut there.
 TEST(SorMapDamage, AnEntryWithoutANameIsNotFoundOnAZeroByte) {
-  SorImageBuilder b;
-  b.Block("GenParams").Fixed("EN", 2).Text("c").Text("f").I16(652).I16(1310).Text("o").Text("t").Text("cc");
-  b.Fixed("BC", 2).I32(0).I32(0).Text("op").Text("comment");
-  lumivane::test::AddSampleFxdParams(b, true, 40);
-  b.Block("DataPts").I32(40).I16(1).I32(40).I16(1000);
-  for (int i = 0; i < 40; ++i) b.U16(0);
-  b.Block("", false).Raw(Bytes(10, 0x11));
-  b.Block("Cksum");
-  Bytes image = b.BuildV2();
-  // The nameless entry 6 bytes longer than its body, GenParams' 4 shorter: counted back from the end,
-  // the nameless entry falls among the samples; counted on from the map, no block stands.
-  image = lumivane::test::WithMapEntrySize(image, "", 16);
-  const SorMapLayout layout = ReadSorMapLayout(image);
-  image = lumivane::test::WithMapEntrySize(image, "GenParams", static_cast<std::uint32_t>(layout.Listed("GenParams")->size - 4));
-  const auto read = ReadImage(image);
-  EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
-  ASSERT_EQ(read->DataPts.TraceCount, 1);
-  EXPECT_EQ(read->DataPts.Traces[0].PointCount, 40);
+  for (const std::string_view name : {std::string_view(), std::string_view("\xC8")}) {
+    SCOPED_TRACE(name.size());
+    SorImageBuilder b;
+    b.Block("GenParams").Fixed("EN", 2).Text("c").Text("f").I16(652).I16(1310).Text("o").Text("t").Text("cc");
+    b.Fixed("BC", 2).I32(0).I32(0).Text("op").Text("comment");
+    lumivane::test::AddSampleFxdParams(b, true, 40);
+    b.Block("DataPts").I32(40).I16(1).I32(40).I16(1000);
+    for (int i = 0; i < 40; ++i) b.U16(0xC8);
+    b.Block(name, false).Raw(Bytes(10, 0x11));
+    b.Block("Cksum");
+    Bytes image = b.BuildV2();
+    // The garbled entry 6 bytes longer than its body, GenParams' 4 shorter: counted back from the end,
+    // the entry falls among the samples; counted on from the map, no block stands.
+    image = lumivane::test::WithMapEntrySize(image, name, 16);
+    const SorMapLayout layout = ReadSorMapLayout(image);
+    image = lumivane::test::WithMapEntrySize(image, "GenParams", static_cast<std::uint32_t>(layout.Listed("GenParams")->size - 4));
+    const auto read = ReadImage(image);
+    EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
+    ASSERT_EQ(read->DataPts.TraceCount, 1);
+    EXPECT_EQ(read->DataPts.Traces[0].PointCount, 40);
+  }
 }
 
 }  // namespace

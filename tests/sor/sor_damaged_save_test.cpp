@@ -87,6 +87,8 @@ TEST(SorDamagedSave, AnUnreadBlockTheUserReplacedIsSavedAsShown) {
     c.replace(*read, *asSound);
     const Bytes replaced = Assemble(*read);
     EXPECT_TRUE(c.kept(*ReadImage(replaced), *asSound));
+    // Its replacement takes the bytes up to the next block, its map size short of them; none other.
+    EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*read, replaced, {c.block}), std::vector<std::string>{});
     ExpectSavedStable(replaced, Finding(replaced));
   }
 }
@@ -215,15 +217,34 @@ TEST(SorDamagedSave, BytesBehindAnUnlistedChecksumBlockAreKept) {
   ExpectSavedStable(saved, SorFileFinding::kDamaged);
 }
 
+// A file listing two checksum blocks, the first a checksum of nothing in front of the file's own: a
+// save writes its own checksum in place of the last and keeps the first with its entry, so that the
+// copy's map still lists every byte of it and the sizes counted back from its end place its blocks.
+TEST(SorDamagedSave, AChecksumBlockInFrontOfTheFilesOwnKeepsItsEntry) {
+  const std::string checksum("Cksum\0\x12\x34", 8);
+  const Bytes image = lumivane::test::WithBlockInserted(MakeSampleSorV2({.points = 60, .events = 1}), "Cksum", "Cksum",
+                                                        Bytes(checksum.begin(), checksum.end()));
+  EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
+  const Bytes saved = Assemble(*ReadImage(image));
+  const SorMapLayout layout = ReadSorMapLayout(saved);
+  EXPECT_EQ(layout.end, static_cast<std::int64_t>(saved.size()));
+  EXPECT_EQ(std::count_if(layout.blocks.begin(), layout.blocks.end(),
+                          [](const SorMappedBlock& block) { return block.name == "Cksum"; }),
+            2);
+  EXPECT_NE(std::search(saved.begin(), saved.end(), checksum.begin(), checksum.end()), saved.end());
+  ExpectSavedStable(saved, SorFileFinding::kDamaged);
+}
+
 // A block written anew changes its map entry by as much as its bytes change. Where the file's map put
 // the blocks behind it a byte off, the saved copy's map does too: the copy warns as the file did and
 // reads every block where the file held it, rather than a block coming to stand where the map puts it.
+// A size so short that the edit removes more bytes than it lists stays as it was.
 TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappedPlaces) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
-  for (const int error : {-1, 1}) {
-    SCOPED_TRACE(error);
-    const Bytes image =
-        lumivane::test::WithMapEntrySize(sound, "KeyEvents", MappedSize(sound, "KeyEvents") + static_cast<std::uint32_t>(error));
+  const std::uint32_t size = MappedSize(sound, "KeyEvents");
+  for (const std::uint32_t listed : {size - 1, size + 1, 20u}) {
+    SCOPED_TRACE(listed);
+    const Bytes image = lumivane::test::WithMapEntrySize(sound, "KeyEvents", listed);
     const auto edited = ReadImage(image);
     ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
     ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
@@ -234,6 +255,28 @@ TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappe
     EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
     EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
   }
+}
+
+// Events the map places a few bytes in front of where they stand, ending where their size says, with a
+// byte of no block behind them: the user deletes an event, and the copy's map gives the events their
+// new size, so they end where their fields do, not at the next block behind the stray byte.
+TEST(SorDamagedSave, EventsReadElsewhereThatTheirSizeEndsAreListedWithTheirNewSize) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const SorMappedBlock* events = layout.Listed("KeyEvents");
+  ASSERT_NE(events, nullptr);
+  Bytes image = sound;
+  image.insert(image.begin() + static_cast<std::ptrdiff_t>(events->offset + events->size), 0x5A);
+  image = lumivane::test::WithMapEntrySize(image, "DataPts", MappedSize(sound, "DataPts") - 8);
+  const auto edited = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
+  edited->KeyEvents.Events.pop_back();
+  edited->KeyEvents.KeyEventCount = 2;
+  const Bytes saved = Assemble(*edited);
+  const auto reread = ReadImage(saved);
+  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+  EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
 }
 
 }  // namespace

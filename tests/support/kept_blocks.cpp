@@ -39,7 +39,10 @@ class BlockPlaces {
       cuts_.push_back(Clamped(block.offset));
       cuts_.push_back(Clamped(block.offset + block.size));
       if (revision2_ && !block.name.empty()) {
-        ForEachIdentifier(block.name, [&](std::int64_t at) { cuts_.push_back(at); });
+        ForEachIdentifier(block.name, [&](std::int64_t at) {
+          cuts_.push_back(at);
+          identifiers_.push_back(at);
+        });
       }
     }
     for (std::size_t i = 0; i < kSorBlockParsers.size(); ++i) {
@@ -51,6 +54,7 @@ class BlockPlaces {
       cuts_.push_back(readAt_.back().extent.begin);
       cuts_.push_back(readAt_.back().extent.end);
     }
+    std::sort(identifiers_.begin(), identifiers_.end());
     std::sort(cuts_.begin(), cuts_.end());
     cuts_.erase(std::unique(cuts_.begin(), cuts_.end()), cuts_.end());
   }
@@ -65,7 +69,7 @@ class BlockPlaces {
   }
 
   /// Every place the map or an identifier gives a block of `name`, and with `byReader` where the
-  /// reader took it: an identifier's place reaches to the next cut.
+  /// reader took it, or could not read it: an identifier's place reaches to the next cut.
   std::vector<Extent> Of(std::string_view name, bool byReader) const {
     std::vector<Extent> places;
     for (const SorMappedBlock& block : layout_.blocks) {
@@ -77,8 +81,18 @@ class BlockPlaces {
       });
     }
     if (byReader) {
+      bool read = false;
       for (const auto& [reader, extent] : readAt_) {
-        if (reader == name) places.push_back(extent);
+        if (reader != name) continue;
+        places.push_back(extent);
+        read = true;
+      }
+      // A block the reader could not read is bytes up to the next identifier, which its replacement takes.
+      for (const SorMappedBlock& block : layout_.blocks) {
+        if (read || block.name != name || block.size <= 0) continue;
+        const std::int64_t end = Clamped(block.offset + block.size);
+        const auto next = std::lower_bound(identifiers_.begin(), identifiers_.end(), end);
+        places.push_back({Clamped(block.offset), next == identifiers_.end() ? end : *next});
       }
     }
     return places;
@@ -112,6 +126,7 @@ class BlockPlaces {
   const SorMapLayout& layout_;
   bool revision2_;
   std::vector<std::int64_t> cuts_;
+  std::vector<std::int64_t> identifiers_;  // of listed names, in revision 2
   std::vector<ReadExtent> readAt_;
 };
 
