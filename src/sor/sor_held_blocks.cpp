@@ -241,6 +241,19 @@ bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::v
   return reach == next || reach > length || (fromTheEnd < 0 && nextCountedFromTheEnd && reach == next - fromTheEnd);
 }
 
+/// Whether a block held begins at `at` and every block held from there on is one a save writes behind
+/// the file's blocks: this system's own and the checksum.
+bool OnlyTheSavesBlocksFrom(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held, std::int64_t at) {
+  bool begins = false;
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (held[k].start < at) continue;
+    const std::string_view name = layout.blocks[k].name;
+    if (name != kSorBlockUserName && name != kSorBlockVendor && name != kSorBlockCksum) return false;
+    begins = begins || held[k].start == at;
+  }
+  return begins;
+}
+
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
   return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) {
     return block.start >= 0 && at >= block.start && at < block.end;
@@ -364,8 +377,9 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     } else {
       held[k].end = found ? next : FoundBlockEnd(image, layout, k, held[k].start, next, map);
     }
-    // The file ends inside it.
-    held[k].byCounts = held[k].end == length && mappedEnd > length && parser < kSorBlockParsers.size();
+    // The file ends inside it, or did before a save wrote its own blocks behind it.
+    held[k].byCounts = mappedEnd > length && parser < kSorBlockParsers.size() &&
+                       (held[k].end == length || OnlyTheSavesBlocksFrom(layout, held, held[k].end));
   }
   // A block whose identifier is damaged where the map places it, between the blocks held: read there
   // when its fields fill the place, else kept as the bytes up to the next block held.
