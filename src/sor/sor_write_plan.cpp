@@ -232,8 +232,10 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
 /// to stand where the map puts it, to be read otherwise than the file showed it), and the new block
 /// ends where its size does, not at the next block behind bytes of none. Any other read elsewhere keeps
 /// its entry, as does one with a block listed after it that lies in front of it: those blocks keep their
-/// places; so does one whose bytes shrink by more than its entry lists, which no size could follow. A
-/// block the reader could not read, that the user filled, is listed with its size.
+/// places. One whose bytes shrink by more than its entry lists, which no size can follow, is listed with
+/// the least size: the blocks behind it stay as far behind their mapped places as a size allows, rather
+/// than come to stand there. A block the reader could not read, that the user filled, is listed with its
+/// size.
 std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held, std::size_t k,
                               const Rewrite& rewrite) {
   const SorMappedBlock& mapped = layout.blocks[k];
@@ -246,7 +248,7 @@ std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorH
   if (block.start != mapped.offset && !sizeEndsIt) return mapped.size;
   const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(block.end), block.start, block.end) - block.start;
   const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
-  return size > 0 ? size : mapped.size;
+  return std::max<std::int64_t>(size, 1);
 }
 
 // A revision-2 checksum block: its identifier and the CRC.

@@ -257,6 +257,24 @@ TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappe
   }
 }
 
+// Events listed with the size of one event's block, holding four: the user keeps one. No size can
+// follow the bytes the edit removes; the copy's map lists the least, so that the blocks behind stay
+// behind their mapped places rather than the samples coming to stand where the map puts them.
+TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeLeaveTheBlocksBehindOffTheirPlaces) {
+  const lumivane::test::SampleSorSpec spec{.points = 60, .events = 4, .foreignBlock = "OtherMaker"};
+  const lumivane::test::SampleSorSpec one{.points = 60, .events = 1, .foreignBlock = "OtherMaker"};
+  const Bytes image = lumivane::test::WithMapEntrySize(MakeSampleSorV2(spec), "KeyEvents",
+                                                       MappedSize(MakeSampleSorV2(one), "KeyEvents"));
+  const auto edited = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 4);
+  edited->KeyEvents.Events.resize(1);
+  edited->KeyEvents.KeyEventCount = 1;
+  const Bytes saved = Assemble(*edited);
+  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
+}
+
 // Events the map places a few bytes in front of where they stand, ending where their size says, with a
 // byte of no block behind them: the user deletes an event, and the copy's map gives the events their
 // new size, so they end where their fields do, not at the next block behind the stray byte.
