@@ -226,8 +226,9 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
 }
 
 /// The map size of a block written anew in place of the file's entry `k`, read from `held`. A block the
-/// reader read where the map places it, or elsewhere but ending where its size ends it, changes its
-/// entry's size by as much as its bytes change, so the map places every block behind it as the file's
+/// reader read where the map places it, or elsewhere but ending where its size ends it or with a block
+/// listed after it held where the map places it behind it, changes its entry's size by as much as its
+/// bytes change, so the map places every block behind it as the file's
 /// map did, a sound map soundly and a damaged one as damaged (a block it placed a byte off does not come
 /// to stand where the map puts it, to be read otherwise than the file showed it), and the new block
 /// ends where its size does, not at the next block behind bytes of none. Any other read elsewhere keeps
@@ -241,11 +242,15 @@ std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorH
   const SorMappedBlock& mapped = layout.blocks[k];
   const SorHeldBlock& block = held[k];
   if (block.unread) return static_cast<std::int64_t>(rewrite.body.size());
-  const bool sizeEndsIt = block.end == block.start + mapped.size &&
-                          std::none_of(held.begin() + static_cast<std::ptrdiff_t>(k) + 1, held.end(), [&](const SorHeldBlock& after) {
-                            return after.start >= 0 && after.start < block.start;
-                          });
-  if (block.start != mapped.offset && !sizeEndsIt) return mapped.size;
+  bool inFront = false;
+  bool behindAtItsPlace = false;
+  for (std::size_t j = k + 1; j < held.size(); ++j) {
+    if (held[j].start < 0) continue;
+    inFront = inFront || held[j].start < block.start;
+    behindAtItsPlace = behindAtItsPlace || (held[j].start > block.start && held[j].start == layout.blocks[j].offset);
+  }
+  const bool follows = block.end == block.start + mapped.size || behindAtItsPlace;
+  if (block.start != mapped.offset && (inFront || !follows)) return mapped.size;
   const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(block.end), block.start, block.end) - block.start;
   const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
   return std::max<std::int64_t>(size, 1);
