@@ -343,8 +343,13 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
     }
     const SorBlockBuffer body = planner.Kept(mapped, held[k]);
     const auto added = static_cast<std::int64_t>(body.size()) - (held[k].end - held[k].start);
+    // A block of the standard read elsewhere than its size ends it (the file ends inside it, or its
+    // fields end where the sizes after it reach the file's end) is listed as read; another maker's
+    // block the file ends inside keeps its size, which the file does not fill.
+    const bool readAsHeld = held[k].byCounts || (Revision1Parser(mapped.name) != kSorBlockParsers.size() &&
+                                                 held[k].end - held[k].start != mapped.size);
     plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
-                            held[k].byCounts ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
+                            readAsHeld ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
     plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
   }
 }

@@ -155,7 +155,7 @@ TEST(SorDamagedSave, ARevision1MapSizeThatDisagreesWithItsBlocksFieldsIsDamageAn
   const SorMapLayout layout = ReadSorMapLayout(v1);
   for (const std::string_view block : {"GenParams", "SupParams", "FxdParams", "KeyEvents", "LnkParams", "DataPts"}) {
     const auto size = static_cast<std::uint32_t>(layout.Listed(block)->size);
-    for (const std::uint32_t mapped : {size - 4, size + 4}) {
+    for (const std::uint32_t mapped : {size - 4, size + 4, size / 2}) {
       SCOPED_TRACE(std::string(block) + " " + std::to_string(mapped));
       const Bytes damaged = lumivane::test::WithMapEntrySize(v1, block, mapped);
       const auto read = ReadImage(damaged);
