@@ -275,6 +275,24 @@ TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeLeaveTheBlocksBehin
   EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
 }
 
+// Events the map does not list (their entry garbled, the map's first size 4 long), found by their
+// name: the user deletes one, and the save writes the events where they were read, still unlisted, so
+// that reopening finds them there, not the first bytes that spell their name.
+TEST(SorDamagedSave, EventsTheMapDoesNotListAreWrittenWhereTheyWereRead) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
+  const Bytes image = lumivane::test::WithMapEntryNameDamaged(
+      lumivane::test::WithMapEntrySize(sound, "GenParams", MappedSize(sound, "GenParams") + 4), "KeyEvents", '\x97');
+  const auto edited = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
+  edited->KeyEvents.Events.pop_back();
+  edited->KeyEvents.KeyEventCount = 2;
+  const Bytes saved = Assemble(*edited);
+  EXPECT_EQ(ReadSorMapLayout(saved).Listed("KeyEvents"), nullptr);
+  EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*ReadImage(image), saved, {"KeyEvents"}), std::vector<std::string>{});
+  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
+}
+
 // Events the map places a few bytes in front of where they stand, ending where their size says, with a
 // byte of no block behind them: the user deletes an event, and the copy's map gives the events their
 // new size, so they end where their fields do, not at the next block behind the stray byte.
