@@ -159,9 +159,12 @@ std::int64_t CountedFieldsEnd(Image image, std::size_t parser, std::int64_t star
 /// data, as a block name in an event's comment is). A checksum block a save appends behind a block the
 /// file ends inside of leaves that block where the file's own block names ended it. A save lists this
 /// system's blocks and the checksum block it writes behind the file's, so their identifiers end the block
-/// here even where a damaged map lost their entries: it ends where it does in the saved copy.
+/// here even where a damaged map lost their entries: it ends where it does in the saved copy. A block
+/// `found` by its name ends too at the identifier of a block of the standard the map does not list,
+/// which the reader finds by its name as well (a save that writes that block anew lists it, and its
+/// entry takes the first of its name, which the file held unlisted).
 std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t k, std::int64_t start,
-                           std::int64_t next, const SorMapBlock& map) {
+                           std::int64_t next, const SorMapBlock& map, bool found) {
   const std::string_view own = layout.blocks[k].name;
   std::int64_t named = next;
   const auto endAt = [&](std::int64_t at) {
@@ -170,6 +173,9 @@ std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t 
   endAt(FirstListedName(image, layout, start + 1, own));
   for (const std::string_view written : {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum}) {
     if (written != own) endAt(FindName(image, start + 1, written));
+  }
+  for (const std::string_view unlisted : kSorBlockNames) {
+    if (found && unlisted != own && layout.Listed(unlisted) == nullptr) endAt(FindName(image, start + 1, unlisted));
   }
   const std::size_t parser = SorParserIndex(layout.blocks[k].name);
   if (named == next || parser == kSorBlockParsers.size()) return named;
@@ -239,6 +245,19 @@ bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::v
     return other.start == next && other.start == layout.blocks[j].offset + fromTheEnd;
   });
   return reach == next || reach > length || (fromTheEnd < 0 && nextCountedFromTheEnd && reach == next - fromTheEnd);
+}
+
+/// Whether a block held begins at `at` and every block held from there on is one a save writes behind
+/// the file's blocks: this system's own and the checksum.
+bool OnlyTheSavesBlocksFrom(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held, std::int64_t at) {
+  bool begins = false;
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (held[k].start < at) continue;
+    const std::string_view name = layout.blocks[k].name;
+    if (name != kSorBlockUserName && name != kSorBlockVendor && name != kSorBlockCksum) return false;
+    begins = begins || held[k].start == at;
+  }
+  return begins;
 }
 
 bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
@@ -353,7 +372,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     // size ends it; one standing where the map places it, only where its size does not end it.
     const bool found = standing[k].start < 0;
     std::int64_t next = NextStart(held, held[k].start, length);
-    if (found) next = FoundBlockEnd(image, layout, k, held[k].start, next, map);
+    if (found) next = FoundBlockEnd(image, layout, k, held[k].start, next, map, true);
     const std::size_t parser = SorParserIndex(block.name);
     const bool parsed = parser < kSorBlockParsers.size();
     const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
@@ -362,16 +381,19 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (mappedEnd == next || fitsMapped) {
       held[k].end = mappedEnd;
     } else {
-      held[k].end = found ? next : FoundBlockEnd(image, layout, k, held[k].start, next, map);
+      held[k].end = found ? next : FoundBlockEnd(image, layout, k, held[k].start, next, map, false);
     }
-    // The file ends inside it.
-    held[k].byCounts = held[k].end == length && mappedEnd > length && parser < kSorBlockParsers.size();
+    // The file ends inside it, or did before a save wrote its own blocks behind it.
+    held[k].byCounts = mappedEnd > length && parser < kSorBlockParsers.size() &&
+                       (held[k].end == length || OnlyTheSavesBlocksFrom(layout, held, held[k].end));
   }
   // A block whose identifier is damaged where the map places it, between the blocks held: read there
-  // when its fields fill the place, else kept as the bytes up to the next block held.
+  // when its fields fill the place, else kept as the bytes up to the next block held. An entry whose
+  // own name is garbled tells nothing of what its place holds.
   for (std::size_t k = 0; k < count; ++k) {
     const SorMappedBlock& block = layout.blocks[k];
-    if (held[k].start >= 0 || block.size <= 0 || block.offset < layout.mapSize || block.offset >= length ||
+    if (held[k].start >= 0 || !IsIdentifier(block.name) || block.size <= 0 || block.offset < layout.mapSize ||
+        block.offset >= length ||
         Inside(held, block.offset) || StandsAnyName(image, block.offset)) {
       continue;
     }

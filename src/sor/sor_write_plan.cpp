@@ -190,6 +190,8 @@ struct RebuiltBlock {
   std::string_view name;
   Rewrite rewrite;
   std::optional<std::size_t> entry;
+  // Read where the map lists no block of its name: written where it was read, and left unlisted.
+  std::optional<std::int64_t> unlistedAt;
 };
 
 /// Every block the record must write anew, with the entry of the file's map it takes the place of:
@@ -215,7 +217,11 @@ std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& 
         if (layout.blocks[k].name == block.name && layout.blocks[k].size > 0) entry = k;
       }
     }
-    rebuilt.push_back({block.name, std::move(*rewrite), entry});
+    // A block the reader found by its name where the map lists none stays there, unlisted, where
+    // reopening finds it again: an entry added for it would give its name to whatever first stands so.
+    std::optional<std::int64_t> unlistedAt;
+    if (!entry && planner.Revision2() && at >= 0 && layout.Listed(block.name) == nullptr) unlistedAt = at;
+    rebuilt.push_back({block.name, std::move(*rewrite), entry, unlistedAt});
   }
   return rebuilt;
 }
@@ -226,27 +232,34 @@ const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::si
 }
 
 /// The map size of a block written anew in place of the file's entry `k`, read from `held`. A block the
-/// reader read where the map places it, or elsewhere but ending where its size ends it, changes its
-/// entry's size by as much as its bytes change, so the map places every block behind it as the file's
+/// reader read where the map places it, or elsewhere but ending where its size ends it or with a block
+/// listed after it held where the map places it behind it, changes its entry's size by as much as its
+/// bytes change, so the map places every block behind it as the file's
 /// map did, a sound map soundly and a damaged one as damaged (a block it placed a byte off does not come
 /// to stand where the map puts it, to be read otherwise than the file showed it), and the new block
 /// ends where its size does, not at the next block behind bytes of none. Any other read elsewhere keeps
 /// its entry, as does one with a block listed after it that lies in front of it: those blocks keep their
-/// places; so does one whose bytes shrink by more than its entry lists, which no size could follow. A
-/// block the reader could not read, that the user filled, is listed with its size.
+/// places. One whose bytes shrink by more than its entry lists, which no size can follow, is listed with
+/// the least size: the blocks behind it stay as far behind their mapped places as a size allows, rather
+/// than come to stand there. A block the reader could not read, that the user filled, is listed with its
+/// size.
 std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held, std::size_t k,
                               const Rewrite& rewrite) {
   const SorMappedBlock& mapped = layout.blocks[k];
   const SorHeldBlock& block = held[k];
   if (block.unread) return static_cast<std::int64_t>(rewrite.body.size());
-  const bool sizeEndsIt = block.end == block.start + mapped.size &&
-                          std::none_of(held.begin() + static_cast<std::ptrdiff_t>(k) + 1, held.end(), [&](const SorHeldBlock& after) {
-                            return after.start >= 0 && after.start < block.start;
-                          });
-  if (block.start != mapped.offset && !sizeEndsIt) return mapped.size;
+  bool inFront = false;
+  bool behindAtItsPlace = false;
+  for (std::size_t j = k + 1; j < held.size(); ++j) {
+    if (held[j].start < 0) continue;
+    inFront = inFront || held[j].start < block.start;
+    behindAtItsPlace = behindAtItsPlace || (held[j].start > block.start && held[j].start == layout.blocks[j].offset);
+  }
+  const bool follows = block.end == block.start + mapped.size || behindAtItsPlace;
+  if (block.start != mapped.offset && (inFront || !follows)) return mapped.size;
   const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(block.end), block.start, block.end) - block.start;
   const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
-  return size > 0 ? size : mapped.size;
+  return std::max<std::int64_t>(size, 1);
 }
 
 // A revision-2 checksum block: its identifier and the CRC.
@@ -276,11 +289,23 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
       checksumEnd = std::min<std::int64_t>(held[k].end, checksumAt + kChecksumBlockBytes);
     }
   }
-  std::vector<std::size_t> order;
+  // The blocks held and those read unlisted, in the order the file holds them.
+  struct Piece {
+    std::int64_t start;
+    std::int64_t end;
+    const Rewrite* rewrite;
+  };
+  std::vector<Piece> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
-    if (held[k].start >= 0) order.push_back(k);
+    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
+    if (held[k].start >= 0) order.push_back({held[k].start, held[k].end, block != nullptr ? &block->rewrite : nullptr});
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a].start < held[b].start; });
+  for (const RebuiltBlock& block : rebuilt) {
+    if (!block.unlistedAt) continue;
+    const std::size_t parser = SorParserIndex(block.name);
+    order.push_back({*block.unlistedAt, std::max<std::int64_t>(*block.unlistedAt, source.BlockEnds[parser]), &block.rewrite});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
   const auto copyPart = [&](std::int64_t from, std::int64_t to) {
     if (to > from) plan.bodies.insert(plan.bodies.end(), image.begin() + from, image.begin() + to);
   };
@@ -289,13 +314,13 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     copyPart(std::max(from, checksumEnd), to);
   };
   std::int64_t cursor = layout.mapSize;
-  for (const std::size_t k : order) {
-    const std::int64_t start = std::max(held[k].start, cursor);
-    const std::int64_t end = std::max(held[k].end, start);
+  for (const Piece& piece : order) {
+    const std::int64_t start = std::max(piece.start, cursor);
+    const std::int64_t end = std::max(piece.end, start);
     copy(cursor, start);
-    if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
-      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
-      copy(std::clamp(block->rewrite.fieldsEnd.value_or(end), start, end), end);
+    if (piece.rewrite != nullptr) {
+      plan.bodies.insert(plan.bodies.end(), piece.rewrite->body.begin(), piece.rewrite->body.end());
+      copy(std::clamp(piece.rewrite->fieldsEnd.value_or(end), start, end), end);
     } else {
       copy(start, end);
     }
@@ -336,8 +361,13 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
     }
     const SorBlockBuffer body = planner.Kept(mapped, held[k]);
     const auto added = static_cast<std::int64_t>(body.size()) - (held[k].end - held[k].start);
+    // A block of the standard read elsewhere than its size ends it (the file ends inside it, or its
+    // fields end where the sizes after it reach the file's end) is listed as read; another maker's
+    // block the file ends inside keeps its size, which the file does not fill.
+    const bool readAsHeld = held[k].byCounts || (Revision1Parser(mapped.name) != kSorBlockParsers.size() &&
+                                                 held[k].end - held[k].start != mapped.size);
     plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
-                            held[k].byCounts ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
+                            readAsHeld ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
     plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
   }
 }
@@ -368,7 +398,7 @@ SorWritePlan PlanSorBlocks(const SorRecord& record) {
     PlanFromRevision1(layout, held, rebuilt, planner, plan);
   }
   for (const RebuiltBlock& block : rebuilt) {
-    if (block.entry) continue;
+    if (block.entry || block.unlistedAt) continue;
     plan.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
                             static_cast<std::int64_t>(block.rewrite.body.size())});
     plan.bodies.insert(plan.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());

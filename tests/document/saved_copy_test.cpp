@@ -247,6 +247,25 @@ TEST_F(SavedCopyTest, ANameAmongTheSamplesWhereTheCopysSizesCountedFromItsEndPla
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }
 
+// A revision-2 file cut inside its samples, which are found by their name (the map's first size is 4
+// long), and whose count is short of the samples the file holds: the file ends inside them, so their
+// count says how far they go, and so it does in the saved copy, whose own blocks follow them.
+TEST_F(SavedCopyTest, SamplesTheFileEndsInsideAreReadByTheirCountInTheCopyToo) {
+  const Bytes made = Sample(true);
+  const auto first = static_cast<std::uint32_t>(lumivane::test::MappedBlockBytes(made, "GenParams").size());
+  Bytes image = lumivane::test::WithMapEntrySize(made, "GenParams", first + 4);
+  const SorMapLayout layout = ReadSorMapLayout(image);
+  const SorMappedBlock* samples = layout.Listed("DataPts");
+  ASSERT_NE(samples, nullptr);
+  const auto counts = static_cast<std::size_t>(samples->offset - 4) + std::string_view("DataPts").size() + 1;
+  lumivane::test::PatchU32(image, counts, 500);
+  lumivane::test::PatchU32(image, counts + 6, 500);
+  image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+  ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
+  ASSERT_EQ(doc_->m_nPointCount, 500);
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
 // A revision-2 file whose map runs its events past the file's end and has garbled the entries of the
 // blocks behind them: the file ends inside the events, whose count is one fewer than the events held,
 // and which hold the job and checksum blocks' names. The saved copy lists its own job and checksum

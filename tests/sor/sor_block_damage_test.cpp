@@ -341,4 +341,32 @@ TEST(SorMapDamage, AnEntryWithoutANameIsNotFoundOnAZeroByte) {
   }
 }
 
+// Events found by their name (the size in front of them 4 long, the checksum's 8 long, so that no size
+// places them), followed by samples whose entry is garbled, so that the map does not list them: the
+// events end where the samples' name stands, even where their count, one more than they hold, says
+// otherwise, and the samples, found by their name as every block the map does not list, are the trace;
+// the garbled entry's place holds no block.
+TEST(SorMapDamage, ABlockFoundByItsNameEndsWhereABlockTheMapDoesNotListStands) {
+  for (const std::uint16_t events : {0, 1}) {
+    SCOPED_TRACE(events);
+    SorImageBuilder b;
+    b.Block("GenParams").Fixed("EN", 2).Text("c").Text("f").I16(652).I16(1310).Text("o").Text("t").Text("cc");
+    b.Fixed("BC", 2).I32(0).I32(0).Text("op").Text("comment");
+    lumivane::test::AddSampleFxdParams(b, true, 40);
+    b.Block("KeyEvents").U16(events).Raw(Bytes(22, 0));
+    b.Block("DataPts").I32(40).I16(1).I32(40).I16(1000);
+    for (int i = 0; i < 40; ++i) b.U16(static_cast<std::uint16_t>(1000 + i));
+    b.Block("Cksum");
+    const Bytes made = b.BuildV2();
+    const SorMapLayout layout = ReadSorMapLayout(made);
+    Bytes image = lumivane::test::WithMapEntrySize(made, "FxdParams", static_cast<std::uint32_t>(layout.Listed("FxdParams")->size + 4));
+    image = lumivane::test::WithMapEntrySize(image, "Cksum", static_cast<std::uint32_t>(layout.Listed("Cksum")->size + 8));
+    image = lumivane::test::WithMapEntryNameDamaged(image, "DataPts", '\x97');
+    const auto read = ReadImage(image);
+    EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
+    ASSERT_EQ(read->DataPts.TraceCount, 1);
+    EXPECT_EQ(read->DataPts.Traces[0].PointCount, 40);
+  }
+}
+
 }  // namespace

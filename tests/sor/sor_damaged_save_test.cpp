@@ -155,7 +155,7 @@ TEST(SorDamagedSave, ARevision1MapSizeThatDisagreesWithItsBlocksFieldsIsDamageAn
   const SorMapLayout layout = ReadSorMapLayout(v1);
   for (const std::string_view block : {"GenParams", "SupParams", "FxdParams", "KeyEvents", "LnkParams", "DataPts"}) {
     const auto size = static_cast<std::uint32_t>(layout.Listed(block)->size);
-    for (const std::uint32_t mapped : {size - 4, size + 4}) {
+    for (const std::uint32_t mapped : {size - 4, size + 4, size / 2}) {
       SCOPED_TRACE(std::string(block) + " " + std::to_string(mapped));
       const Bytes damaged = lumivane::test::WithMapEntrySize(v1, block, mapped);
       const auto read = ReadImage(damaged);
@@ -255,6 +255,42 @@ TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappe
     EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
     EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
   }
+}
+
+// Events listed with the size of one event's block, holding four: the user keeps one. No size can
+// follow the bytes the edit removes; the copy's map lists the least, so that the blocks behind stay
+// behind their mapped places rather than the samples coming to stand where the map puts them.
+TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeLeaveTheBlocksBehindOffTheirPlaces) {
+  const lumivane::test::SampleSorSpec spec{.points = 60, .events = 4, .foreignBlock = "OtherMaker"};
+  const lumivane::test::SampleSorSpec one{.points = 60, .events = 1, .foreignBlock = "OtherMaker"};
+  const Bytes image = lumivane::test::WithMapEntrySize(MakeSampleSorV2(spec), "KeyEvents",
+                                                       MappedSize(MakeSampleSorV2(one), "KeyEvents"));
+  const auto edited = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 4);
+  edited->KeyEvents.Events.resize(1);
+  edited->KeyEvents.KeyEventCount = 1;
+  const Bytes saved = Assemble(*edited);
+  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
+}
+
+// Events the map does not list (their entry garbled, the map's first size 4 long), found by their
+// name: the user deletes one, and the save writes the events where they were read, still unlisted, so
+// that reopening finds them there, not the first bytes that spell their name.
+TEST(SorDamagedSave, EventsTheMapDoesNotListAreWrittenWhereTheyWereRead) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
+  const Bytes image = lumivane::test::WithMapEntryNameDamaged(
+      lumivane::test::WithMapEntrySize(sound, "GenParams", MappedSize(sound, "GenParams") + 4), "KeyEvents", '\x97');
+  const auto edited = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
+  edited->KeyEvents.Events.pop_back();
+  edited->KeyEvents.KeyEventCount = 2;
+  const Bytes saved = Assemble(*edited);
+  EXPECT_EQ(ReadSorMapLayout(saved).Listed("KeyEvents"), nullptr);
+  EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*ReadImage(image), saved, {"KeyEvents"}), std::vector<std::string>{});
+  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
 }
 
 // Events the map places a few bytes in front of where they stand, ending where their size says, with a
