@@ -33,6 +33,12 @@ void ReportEventAt(std::span<const TracePoint> points, AnalysisEvent& event, int
   event.position = static_cast<float>(DistanceAt(points, index));
 }
 
+// Where the event behind event i stands, or `n` behind the last: a place refined for event i stays in
+// front of it, so that the list keeps its order.
+int BehindIndex(std::span<const AnalysisEvent> events, int count, int i, int n) {
+  return i + 1 < count ? events[static_cast<std::size_t>(i) + 1].sampleIndex : n;
+}
+
 // True for a non-reflective event with a left window of at least 10 samples and a gap of at least 4
 // samples before its right window.
 bool HasFittableWindows(const AnalysisEvent& event) {
@@ -55,7 +61,8 @@ void RefineNonReflectiveStart(std::span<const TracePoint> points, std::span<Anal
     if (event.type != kEventNonReflective || !(event.loss > 1.0)) continue;
     int j = event.sampleIndex;
     int k = j + 1;
-    const int last = std::min(event.endIndex, n);
+    // The start moves within the event's own span, never onto or past the event behind it.
+    const int last = std::min({event.endIndex, n, BehindIndex(events, count, i, n)});
     while (true) {
       if (k >= last) {
         if (k - j > 4 && level(j) - level(k - 1) > 1.0) MoveEventTo(points, event, j);
@@ -103,6 +110,12 @@ void AdjustLossIndex(std::span<AnalysisEvent> events, int count, std::span<const
   for (int i = 0; i < count; ++i) {
     AnalysisEvent& event = events[static_cast<std::size_t>(i)];
     if (!HasFittableWindows(event)) continue;
+    // The windows may reach past the events around it: the place they give never crosses one.
+    const int front = i > 0 ? events[static_cast<std::size_t>(i) - 1].sampleIndex : -1;
+    const int behind = BehindIndex(events, count, i, static_cast<int>(raw.size()));
+    const auto report = [&](int at) {
+      if (at > front && at < behind) ReportEventAt(raw, event, at);
+    };
     const int* m = event.markers;
     double slope = 0.0, intercept = 0.0;
     FitLine(raw, m[0], m[1], slope, intercept);
@@ -125,13 +138,13 @@ void AdjustLossIndex(std::span<AnalysisEvent> events, int count, std::span<const
       for (int k = m[1]; k < mid; ++k) {
         if (below(k) < t) r = k;
       }
-      if (!(event.loss < 1.0 && event.sampleIndex > r)) ReportEventAt(raw, event, r);
+      if (!(event.loss < 1.0 && event.sampleIndex > r)) report(r);
     } else if (event.loss < -0.02) {
       const double rise = -event.loss / 4.0;
       for (int k = m[1]; k < mid; ++k) {
         if (below(k) > -rise) r = k;
       }
-      ReportEventAt(raw, event, r);
+      report(r);
     }
   }
 }

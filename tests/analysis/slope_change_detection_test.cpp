@@ -282,6 +282,24 @@ TEST(RefineNonReflectiveStartTest, ReportsALargeLossWhereItsSteepDropBegins) {
   }
 }
 
+// The same trace with another event between the loss and its steep drop: the start stays in front of
+// it, so the list keeps its order.
+TEST(RefineNonReflectiveStartTest, NeverMovesAnEventOntoOrPastTheOneBehindIt) {
+  const auto points = TraceOf(3000, 0.001, [](double x) {
+    const double gentle = std::clamp(x - 1.0, 0.0, 0.005) * 3.0;
+    const double steep = std::clamp((x - 1.005) / 0.02, 0.0, 1.0) * 2.0;
+    return -10.0 - 0.33 * x - gentle - steep;
+  });
+  AnalysisParams params;
+  params.range = 20.0f;
+  params.pulseWidth = 100;
+  AnalysisEvent event = EventAt(kEventNonReflective, 1000, 2.0f, {800, 997, 1040, 1300});
+  event.endIndex = 1040;
+  std::vector<AnalysisEvent> events{LaunchEvent(), event, EventAt(kEventNonReflective, 1003, 0.1f, {900, 1001, 1010, 1100})};
+  RefineNonReflectiveStart(points, events, 3, params);
+  EXPECT_EQ(events[1].sampleIndex, 1000);
+}
+
 TEST(ShiftNonReflectiveStartTest, MovesTheIndexToWhereTheExcessDropShows) {
   // 0.6 dB spread over the ten samples from 1000 on; the threshold is a third of the loss per
   // whole microsecond of the pulse.
@@ -313,6 +331,17 @@ TEST(AdjustLossIndexTest, ReportsTheLastSampleOnTheLineBefore) {
     EXPECT_EQ(events[1].sampleIndex, expected);
     EXPECT_EQ(events[1].startIndex, index);
   }
+}
+
+// Windows reaching past the next event: the loss is not reported onto or behind it.
+TEST(AdjustLossIndexTest, NeverReportsALossOntoOrPastTheEventBehindIt) {
+  const auto raw = TraceOf(3000, 0.001, [](double x) { return -10.0 - 0.33 * x - (x >= 1.0 - 1e-9 ? 0.5 : 0.0); });
+  AnalysisParams params;
+  params.pulseWidth = 100;
+  std::vector<AnalysisEvent> events{LaunchEvent(), EventAt(kEventNonReflective, 995, 0.5f, {800, 990, 1010, 1200}),
+                                    EventAt(kEventNonReflective, 997, 0.1f, {900, 996, 1010, 1100})};
+  AdjustLossIndex(events, 3, raw, params, Reference());
+  EXPECT_EQ(events[1].sampleIndex, 995);
 }
 
 TEST(AdjustLossIndexTest, OnANoisyTraceANoiseDipIsNoPartOfTheLoss) {

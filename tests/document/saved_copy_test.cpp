@@ -53,6 +53,24 @@ Bytes Sample(bool revision2) {
   return revision2 ? lumivane::test::MakeSampleSorV2({.userVer = 0}) : lumivane::test::MakeSampleSorV1();
 }
 
+/// Where the map of `image` places the first block named `name`; offset -1 where it lists none.
+struct Place {
+  std::int64_t offset = -1;
+  std::int64_t size = 0;
+};
+Place MappedPlace(const Bytes& image, std::string_view name) {
+  const SorMapLayout layout = ReadSorMapLayout(image);
+  const SorMappedBlock* block = layout.Listed(name);
+  return block == nullptr ? Place{} : Place{block->offset, block->size};
+}
+
+/// A revision-1 file with another maker's block behind its samples, and where its map places both.
+struct Revision1WithForeignBlock {
+  Bytes image = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
+  Place samples = MappedPlace(image, "DataPts");
+  Place foreign = MappedPlace(image, "OtherMaker");
+};
+
 // A user offset that puts the zero off the trace is damage: the file warns, its distances count from
 // its first sample, and a save keeps the field as read, so the saved copy warns again.
 TEST_F(SavedCopyTest, AUserOffsetOffTheTraceWarnsCountsFromTheFirstSampleAndIsSavedAsRead) {
@@ -189,18 +207,15 @@ TEST_F(SavedCopyTest, AChecksumBlockNameAmongSamplesWhoseCountReachesTheEventsIs
 // whose count is one more than the samples held: the samples end where the map puts the other maker's
 // block, in the file and in the revision-2 copy, where the blocks around that block fix its place.
 TEST_F(SavedCopyTest, SamplesEndWhereTheMapPutsAnotherMakersBlockTheFileIsCutInside) {
-  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
-  const SorMapLayout layout = ReadSorMapLayout(sound);
-  const SorMappedBlock* samples = layout.Listed("DataPts");
-  const SorMappedBlock* foreign = layout.Listed("OtherMaker");
-  ASSERT_NE(samples, nullptr);
-  ASSERT_NE(foreign, nullptr);
-  Bytes image = sound;
-  const auto counts = static_cast<std::size_t>(samples->offset);
+  const Revision1WithForeignBlock file;
+  const Place& samples = file.samples;
+  const Place& foreign = file.foreign;
+  Bytes image = file.image;
+  const auto counts = static_cast<std::size_t>(samples.offset);
   lumivane::test::PatchU32(image, counts, 2001);      // total points
   lumivane::test::PatchU32(image, counts + 6, 2001);  // points of the trace
-  image[static_cast<std::size_t>(foreign->offset)] = 'x';  // the other maker's block does not begin with its name
-  image.resize(static_cast<std::size_t>(foreign->offset + foreign->size / 2));
+  image[static_cast<std::size_t>(foreign.offset)] = 'x';  // the other maker's block does not begin with its name
+  image.resize(static_cast<std::size_t>(foreign.offset + foreign.size / 2));
   ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
   ASSERT_EQ(doc_->m_nPointCount, 2000);
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
@@ -233,16 +248,13 @@ TEST_F(SavedCopyTest, AnotherMakersBlocksWithoutTheirNamesStayWhereTheCopysMapPl
 // standing among them where the copy's sizes, counted back from its end, would place that block. The
 // samples' size in the copy ends them where the copy's job block stands: the name is a sample.
 TEST_F(SavedCopyTest, ANameAmongTheSamplesWhereTheCopysSizesCountedFromItsEndPlaceABlockIsASample) {
-  const Bytes sound = lumivane::test::MakeSampleSorV1({.foreignBlock = "OtherMaker"});
-  const SorMapLayout layout = ReadSorMapLayout(sound);
-  const SorMappedBlock* samples = layout.Listed("DataPts");
-  const SorMappedBlock* foreign = layout.Listed("OtherMaker");
-  ASSERT_NE(samples, nullptr);
-  ASSERT_NE(foreign, nullptr);
-  Bytes image = sound;
-  image.resize(static_cast<std::size_t>(samples->offset + samples->size / 2));
+  const Revision1WithForeignBlock file;
+  const Place& samples = file.samples;
+  const Place& foreign = file.foreign;
+  Bytes image = file.image;
+  image.resize(static_cast<std::size_t>(samples.offset + samples.size / 2));
   const std::string name("OtherMaker", sizeof "OtherMaker");
-  std::copy(name.begin(), name.end(), image.end() - foreign->size);
+  std::copy(name.begin(), name.end(), image.end() - foreign.size);
   ASSERT_EQ(Open(dir_.WriteFile("cut.sor", image)), Warned());
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }

@@ -53,6 +53,20 @@ void ExpectSavedStable(const Bytes& saved, SorFileFinding finding) {
   EXPECT_EQ(ImageDifference(Assemble(*ReadImage(saved)), saved), "");
 }
 
+/// The save of a damaged file after the user keeps only the first `kept` of its events: the file
+/// warns, and the saved copy warns as well and shows the blocks as edited.
+Bytes ExpectEventsKeptShownAfterSave(const Bytes& image, int kept) {
+  const auto edited = ReadImage(image);
+  EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
+  EXPECT_GT(edited->KeyEvents.KeyEventCount, kept);
+  edited->KeyEvents.Events.resize(static_cast<std::size_t>(kept));
+  edited->KeyEvents.KeyEventCount = static_cast<std::int16_t>(kept);
+  const Bytes saved = Assemble(*edited);
+  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
+  return saved;
+}
+
 // A block whose identifier is damaged and whose map size is wrong is not read. Saved as it is, it
 // keeps its bytes and the copy still warns, this system's own job block too; once the user replaced
 // it (a reanalysis's events, a header or a job typed in), it is written as shown.
@@ -244,16 +258,7 @@ TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappe
   const std::uint32_t size = MappedSize(sound, "KeyEvents");
   for (const std::uint32_t listed : {size - 1, size + 1, 20u}) {
     SCOPED_TRACE(listed);
-    const Bytes image = lumivane::test::WithMapEntrySize(sound, "KeyEvents", listed);
-    const auto edited = ReadImage(image);
-    ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
-    ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
-    edited->KeyEvents.Events.pop_back();  // the user deletes the last event
-    edited->KeyEvents.KeyEventCount = 2;
-    const Bytes saved = Assemble(*edited);
-    const auto reread = ReadImage(saved);
-    EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
-    EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
+    ExpectEventsKeptShownAfterSave(lumivane::test::WithMapEntrySize(sound, "KeyEvents", listed), 2);
   }
 }
 
@@ -265,14 +270,7 @@ TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeLeaveTheBlocksBehin
   const lumivane::test::SampleSorSpec one{.points = 60, .events = 1, .foreignBlock = "OtherMaker"};
   const Bytes image = lumivane::test::WithMapEntrySize(MakeSampleSorV2(spec), "KeyEvents",
                                                        MappedSize(MakeSampleSorV2(one), "KeyEvents"));
-  const auto edited = ReadImage(image);
-  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
-  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 4);
-  edited->KeyEvents.Events.resize(1);
-  edited->KeyEvents.KeyEventCount = 1;
-  const Bytes saved = Assemble(*edited);
-  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
-  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
+  ExpectEventsKeptShownAfterSave(image, 1);
 }
 
 // Events the map does not list (their entry garbled, the map's first size 4 long), found by their
@@ -282,15 +280,9 @@ TEST(SorDamagedSave, EventsTheMapDoesNotListAreWrittenWhereTheyWereRead) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
   const Bytes image = lumivane::test::WithMapEntryNameDamaged(
       lumivane::test::WithMapEntrySize(sound, "GenParams", MappedSize(sound, "GenParams") + 4), "KeyEvents", '\x97');
-  const auto edited = ReadImage(image);
-  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
-  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
-  edited->KeyEvents.Events.pop_back();
-  edited->KeyEvents.KeyEventCount = 2;
-  const Bytes saved = Assemble(*edited);
+  const Bytes saved = ExpectEventsKeptShownAfterSave(image, 2);
   EXPECT_EQ(ReadSorMapLayout(saved).Listed("KeyEvents"), nullptr);
   EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*ReadImage(image), saved, {"KeyEvents"}), std::vector<std::string>{});
-  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
 }
 
 // Events the map places a few bytes in front of where they stand, ending where their size says, with a
@@ -304,15 +296,7 @@ TEST(SorDamagedSave, EventsReadElsewhereThatTheirSizeEndsAreListedWithTheirNewSi
   Bytes image = sound;
   image.insert(image.begin() + static_cast<std::ptrdiff_t>(events->offset + events->size), 0x5A);
   image = lumivane::test::WithMapEntrySize(image, "DataPts", MappedSize(sound, "DataPts") - 8);
-  const auto edited = ReadImage(image);
-  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
-  ASSERT_EQ(edited->KeyEvents.KeyEventCount, 3);
-  edited->KeyEvents.Events.pop_back();
-  edited->KeyEvents.KeyEventCount = 2;
-  const Bytes saved = Assemble(*edited);
-  const auto reread = ReadImage(saved);
-  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
-  EXPECT_EQ(ShownBlocksDiffering(*reread, *edited), std::vector<std::string>{});
+  ExpectEventsKeptShownAfterSave(image, 2);
 }
 
 }  // namespace
