@@ -330,8 +330,13 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
   for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
     const SorMappedBlock& mapped = layout.blocks[k];
     // A checksum block that does not end the file stays, and so does its entry: the sizes of the
-    // entries behind it still reach the file's end.
-    const bool keptChecksum = mapped.name == kSorBlockCksum && held[k].start >= 0 && held[k].start != checksumAt;
+    // entries behind it still reach the file's end. So does one whose identifier is damaged where the
+    // sizes counted back from the file's end place it inside the file: its bytes stay where they are.
+    const std::int64_t countedBack = mapped.offset + source.Length - layout.end;
+    const bool placedFromTheEnd =
+        held[k].start < 0 && countedBack >= layout.mapSize && countedBack + mapped.size <= source.Length;
+    const bool keptChecksum = mapped.name == kSorBlockCksum && mapped.size > 0 &&
+                              ((held[k].start >= 0 && held[k].start != checksumAt) || placedFromTheEnd);
     if (Skipped(layout, mapped) && !keptChecksum) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,

@@ -231,9 +231,9 @@ TEST(SorDamagedSave, BytesBehindAnUnlistedChecksumBlockAreKept) {
   ExpectSavedStable(saved, SorFileFinding::kDamaged);
 }
 
-// A file listing two checksum blocks, the first a checksum of nothing in front of the file's own: a
-// save writes its own checksum in place of the last and keeps the first with its entry, so that the
-// copy's map still lists every byte of it and the sizes counted back from its end place its blocks.
+// A file listing two checksum blocks, the first a checksum of nothing in front of the file's own: a save
+// writes its own checksum in place of the last and keeps the first with its entry, so that the copy's
+// map still lists every byte of it.
 TEST(SorDamagedSave, AChecksumBlockInFrontOfTheFilesOwnKeepsItsEntry) {
   const std::string checksum("Cksum\0\x12\x34", 8);
   const Bytes image = lumivane::test::WithBlockInserted(MakeSampleSorV2({.points = 60, .events = 1}), "Cksum", "Cksum",
@@ -247,6 +247,23 @@ TEST(SorDamagedSave, AChecksumBlockInFrontOfTheFilesOwnKeepsItsEntry) {
             2);
   EXPECT_NE(std::search(saved.begin(), saved.end(), checksum.begin(), checksum.end()), saved.end());
   ExpectSavedStable(saved, SorFileFinding::kDamaged);
+}
+
+// A file missing bytes inside its samples, whose checksum block's identifier is damaged: the blocks
+// behind the samples stand where the sizes counted back from the file's end place them. The save keeps
+// the damaged checksum block's bytes with its entry, which the sizes counted back from the copy's end
+// then still count: they place those blocks in the copy where they stand, and the samples end there.
+TEST(SorDamagedSave, ADamagedChecksumBlockKeepsItsEntrySoTheBlocksCountedBackFromTheEndStayPlaced) {
+  const Bytes sound = MakeSampleSorV2({.points = 400, .events = 3, .foreignBlock = "OtherMaker"});
+  const SorMapLayout layout = ReadSorMapLayout(sound);
+  const auto middle = static_cast<std::ptrdiff_t>(layout.Listed("DataPts")->offset + layout.Listed("DataPts")->size / 2);
+  Bytes image = lumivane::test::WithBlockNameDamaged(sound, "Cksum", 'x');
+  image.erase(image.begin() + middle, image.begin() + middle + 100);
+  const auto read = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  ASSERT_EQ(read->KeyEvents.KeyEventCount, 3);
+  const Bytes saved = Assemble(*read);
+  EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *read), std::vector<std::string>{});
 }
 
 // A block written anew changes its map entry by as much as its bytes change. Where the file's map put
