@@ -190,8 +190,6 @@ struct RebuiltBlock {
   std::string_view name;
   Rewrite rewrite;
   std::optional<std::size_t> entry;
-  // Read where the map lists no block of its name: written where it was read, and left unlisted.
-  std::optional<std::int64_t> unlistedAt;
 };
 
 /// Every block the record must write anew, with the entry of the file's map it takes the place of:
@@ -217,11 +215,7 @@ std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& 
         if (layout.blocks[k].name == block.name && layout.blocks[k].size > 0) entry = k;
       }
     }
-    // A block the reader found by its name where the map lists none stays there, unlisted, where
-    // reopening finds it again: an entry added for it would give its name to whatever first stands so.
-    std::optional<std::int64_t> unlistedAt;
-    if (!entry && planner.Revision2() && at >= 0 && layout.Listed(block.name) == nullptr) unlistedAt = at;
-    rebuilt.push_back({block.name, std::move(*rewrite), entry, unlistedAt});
+    rebuilt.push_back({block.name, std::move(*rewrite), entry});
   }
   return rebuilt;
 }
@@ -289,23 +283,11 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
       checksumEnd = std::min<std::int64_t>(held[k].end, checksumAt + kChecksumBlockBytes);
     }
   }
-  // The blocks held and those read unlisted, in the order the file holds them.
-  struct Piece {
-    std::int64_t start;
-    std::int64_t end;
-    const Rewrite* rewrite;
-  };
-  std::vector<Piece> order;
+  std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
-    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
-    if (held[k].start >= 0) order.push_back({held[k].start, held[k].end, block != nullptr ? &block->rewrite : nullptr});
+    if (held[k].start >= 0) order.push_back(k);
   }
-  for (const RebuiltBlock& block : rebuilt) {
-    if (!block.unlistedAt) continue;
-    const std::size_t parser = SorParserIndex(block.name);
-    order.push_back({*block.unlistedAt, std::max<std::int64_t>(*block.unlistedAt, source.BlockEnds[parser]), &block.rewrite});
-  }
-  std::stable_sort(order.begin(), order.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a].start < held[b].start; });
   const auto copyPart = [&](std::int64_t from, std::int64_t to) {
     if (to > from) plan.bodies.insert(plan.bodies.end(), image.begin() + from, image.begin() + to);
   };
@@ -314,13 +296,13 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     copyPart(std::max(from, checksumEnd), to);
   };
   std::int64_t cursor = layout.mapSize;
-  for (const Piece& piece : order) {
-    const std::int64_t start = std::max(piece.start, cursor);
-    const std::int64_t end = std::max(piece.end, start);
+  for (const std::size_t k : order) {
+    const std::int64_t start = std::max(held[k].start, cursor);
+    const std::int64_t end = std::max(held[k].end, start);
     copy(cursor, start);
-    if (piece.rewrite != nullptr) {
-      plan.bodies.insert(plan.bodies.end(), piece.rewrite->body.begin(), piece.rewrite->body.end());
-      copy(std::clamp(piece.rewrite->fieldsEnd.value_or(end), start, end), end);
+    if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
+      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
+      copy(std::clamp(block->rewrite.fieldsEnd.value_or(end), start, end), end);
     } else {
       copy(start, end);
     }
@@ -403,7 +385,7 @@ SorWritePlan PlanSorBlocks(const SorRecord& record) {
     PlanFromRevision1(layout, held, rebuilt, planner, plan);
   }
   for (const RebuiltBlock& block : rebuilt) {
-    if (block.entry || block.unlistedAt) continue;
+    if (block.entry) continue;
     plan.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
                             static_cast<std::int64_t>(block.rewrite.body.size())});
     plan.bodies.insert(plan.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());

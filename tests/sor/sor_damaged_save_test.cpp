@@ -55,7 +55,7 @@ void ExpectSavedStable(const Bytes& saved, SorFileFinding finding) {
 
 /// The save of a damaged file after the user keeps only the first `kept` of its events: the file
 /// warns, and the saved copy warns as well and shows the blocks as edited.
-Bytes ExpectEventsKeptShownAfterSave(const Bytes& image, int kept) {
+void ExpectEventsKeptShownAfterSave(const Bytes& image, int kept) {
   const auto edited = ReadImage(image);
   EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
   EXPECT_GT(edited->KeyEvents.KeyEventCount, kept);
@@ -64,7 +64,6 @@ Bytes ExpectEventsKeptShownAfterSave(const Bytes& image, int kept) {
   const Bytes saved = Assemble(*edited);
   EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
   EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
-  return saved;
 }
 
 // A block whose identifier is damaged and whose map size is wrong is not read. Saved as it is, it
@@ -288,18 +287,6 @@ TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeLeaveTheBlocksBehin
   const Bytes image = lumivane::test::WithMapEntrySize(MakeSampleSorV2(spec), "KeyEvents",
                                                        MappedSize(MakeSampleSorV2(one), "KeyEvents"));
   ExpectEventsKeptShownAfterSave(image, 1);
-}
-
-// Events the map does not list (their entry garbled, the map's first size 4 long), found by their
-// name: the user deletes one, and the save writes the events where they were read, still unlisted, so
-// that reopening finds them there, not the first bytes that spell their name.
-TEST(SorDamagedSave, EventsTheMapDoesNotListAreWrittenWhereTheyWereRead) {
-  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
-  const Bytes image = lumivane::test::WithMapEntryNameDamaged(
-      lumivane::test::WithMapEntrySize(sound, "GenParams", MappedSize(sound, "GenParams") + 4), "KeyEvents", '\x97');
-  const Bytes saved = ExpectEventsKeptShownAfterSave(image, 2);
-  EXPECT_EQ(ReadSorMapLayout(saved).Listed("KeyEvents"), nullptr);
-  EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*ReadImage(image), saved, {"KeyEvents"}), std::vector<std::string>{});
 }
 
 // Events the map places a few bytes in front of where they stand, ending where their size says, with a
