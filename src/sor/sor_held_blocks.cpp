@@ -17,6 +17,12 @@ bool IsSearchedName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
 }
 
+/// Whether `name` is a block every save writes and lists behind the file's blocks: this system's own
+/// and the checksum.
+bool IsSavesOwn(std::string_view name) {
+  return name == kSorBlockUserName || name == kSorBlockVendor || name == kSorBlockCksum;
+}
+
 /// Whether `name` can be an identifier: printable text. An entry without a name, or one whose name
 /// holds other bytes (a garbled map), has none: its bytes and a zero may stand anywhere.
 bool IsIdentifier(std::string_view name) {
@@ -171,11 +177,10 @@ std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t 
     if (at >= 0) named = std::min(named, at);
   };
   endAt(FirstListedName(image, layout, start + 1, own));
-  for (const std::string_view written : {kSorBlockUserName, kSorBlockVendor, kSorBlockCksum}) {
-    if (written != own) endAt(FindName(image, start + 1, written));
-  }
-  for (const std::string_view unlisted : kSorBlockNames) {
-    if (found && unlisted != own && layout.Listed(unlisted) == nullptr) endAt(FindName(image, start + 1, unlisted));
+  for (const std::string_view name : kSorBlockNames) {
+    if (name != own && (IsSavesOwn(name) || (found && layout.Listed(name) == nullptr))) {
+      endAt(FindName(image, start + 1, name));
+    }
   }
   const std::size_t parser = SorParserIndex(layout.blocks[k].name);
   if (named == next || parser == kSorBlockParsers.size()) return named;
@@ -240,10 +245,10 @@ bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::v
     if (IsSearchedName(layout.blocks[j].name)) break;
     reach += layout.blocks[j].size;
   }
-  const bool nextCountedFromTheEnd = std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& other) {
-    const auto j = static_cast<std::size_t>(&other - held.data());
-    return other.start == next && other.start == layout.blocks[j].offset + fromTheEnd;
-  });
+  bool nextCountedFromTheEnd = false;
+  for (std::size_t j = 0; j < held.size(); ++j) {
+    nextCountedFromTheEnd = nextCountedFromTheEnd || (held[j].start == next && next == layout.blocks[j].offset + fromTheEnd);
+  }
   return reach == next || reach > length || (fromTheEnd < 0 && nextCountedFromTheEnd && reach == next - fromTheEnd);
 }
 
@@ -253,8 +258,7 @@ bool OnlyTheSavesBlocksFrom(const SorMapLayout& layout, const std::vector<SorHel
   bool begins = false;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start < at) continue;
-    const std::string_view name = layout.blocks[k].name;
-    if (name != kSorBlockUserName && name != kSorBlockVendor && name != kSorBlockCksum) return false;
+    if (!IsSavesOwn(layout.blocks[k].name)) return false;
     begins = begins || held[k].start == at;
   }
   return begins;

@@ -272,17 +272,18 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
   // is the one that ends it.
   const std::size_t checksum = SorParserIndex(kSorBlockCksum);
   std::int64_t checksumAt = -1;
-  std::int64_t checksumEnd = -1;
+  std::int64_t checksumHeldEnd = -1;
   if (source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length) {
     checksumAt = source.BlockOffsets[checksum];
-    checksumEnd = std::min<std::int64_t>(source.BlockEnds[checksum], checksumAt + kChecksumBlockBytes);
+    checksumHeldEnd = source.BlockEnds[checksum];
   }
   for (std::size_t k = 0; k < held.size() && checksumAt < 0; ++k) {
     if (layout.blocks[k].name == kSorBlockCksum && held[k].start >= 0 && held[k].end >= source.Length) {
       checksumAt = held[k].start;
-      checksumEnd = std::min<std::int64_t>(held[k].end, checksumAt + kChecksumBlockBytes);
+      checksumHeldEnd = held[k].end;
     }
   }
+  const std::int64_t checksumEnd = checksumAt < 0 ? -1 : std::min(checksumHeldEnd, checksumAt + kChecksumBlockBytes);
   std::vector<std::size_t> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0) order.push_back(k);
@@ -314,11 +315,12 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     // A checksum block that does not end the file stays, and so does its entry: the sizes of the
     // entries behind it still reach the file's end. So does one whose identifier is damaged where the
     // sizes counted back from the file's end place it inside the file: its bytes stay where they are.
-    const std::int64_t countedBack = mapped.offset + source.Length - layout.end;
-    const bool placedFromTheEnd =
-        held[k].start < 0 && countedBack >= layout.mapSize && countedBack + mapped.size <= source.Length;
+    const auto placedFromTheEnd = [&] {
+      const std::int64_t countedBack = mapped.offset + source.Length - layout.end;
+      return held[k].start < 0 && countedBack >= layout.mapSize && countedBack + mapped.size <= source.Length;
+    };
     const bool keptChecksum = mapped.name == kSorBlockCksum && mapped.size > 0 &&
-                              ((held[k].start >= 0 && held[k].start != checksumAt) || placedFromTheEnd);
+                              ((held[k].start >= 0 && held[k].start != checksumAt) || placedFromTheEnd());
     if (Skipped(layout, mapped) && !keptChecksum) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
