@@ -149,6 +149,11 @@ std::vector<Stretch> Stretches(std::span<const AnalysisEvent> events, int count,
   return stretches;
 }
 
+// The samples a listed step changes the trace over: from its start, at least a pulse length.
+SampleSpan ChangeOf(const AnalysisEvent& event, int p) {
+  return {event.startIndex, std::max(event.endIndex, event.startIndex + p)};
+}
+
 // The fibre's slope in each piece of a stretch between the splices listed in it.
 void AddPieces(std::span<const AnalysisEvent> listed, const Stretch& stretch, std::span<const TracePoint> raw, int p,
                std::vector<SlopePiece>& pieces) {
@@ -158,8 +163,9 @@ void AddPieces(std::span<const AnalysisEvent> listed, const Stretch& stretch, st
     if (const SlopePiece piece = PieceSlope(raw, start, end, p); piece.weight > 0.0) pieces.push_back(piece);
   };
   for (const AnalysisEvent& event : listed) {
-    add(std::min(event.startIndex, stretch.last));
-    start = std::max(start, std::max(event.endIndex, event.startIndex + p));
+    const SampleSpan change = ChangeOf(event, p);
+    add(std::min(change.first, stretch.last));
+    start = std::max(start, change.last);
   }
   add(stretch.last);
 }
@@ -218,7 +224,7 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
     std::vector<SampleSpan> changes;
     std::vector<int> places;
     for (const AnalysisEvent& event : listed) {
-      changes.push_back({event.startIndex, std::max(event.endIndex, event.startIndex + p)});
+      changes.push_back(ChangeOf(event, p));
       places.push_back(event.sampleIndex);
     }
     others.clear();

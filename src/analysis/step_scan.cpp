@@ -595,10 +595,6 @@ std::vector<SampleSpan> Apart(std::vector<SampleSpan> spans) {
   return apart;
 }
 
-}  // namespace
-
-namespace {
-
 // Samples each side the scan's windows reach at most.
 int WindowCap(int p) { return std::max(LeastStepWindow(p), kWindowPulses * p); }
 
