@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string_view>
 
@@ -190,12 +191,14 @@ struct RebuiltBlock {
   std::string_view name;
   Rewrite rewrite;
   std::optional<std::size_t> entry;
+  // Read where the map lists no block of its name: written where it was read, and left unlisted.
+  std::optional<std::int64_t> unlistedAt;
 };
 
 /// Every block the record must write anew, with the entry of the file's map it takes the place of:
 /// the one the reader read it by, else one of its name whose bytes the reader could not read.
 std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& planner, const SorMapLayout& layout,
-                                        const std::vector<SorHeldBlock>& held) {
+                                        const std::vector<SorHeldBlock>& held, const SorLayoutChoice& choice) {
   std::vector<RebuiltBlock> rebuilt;
   for (const WrittenBlock& block : kWrittenBlocks) {
     if (block.name == kSorBlockLnkParams) continue;
@@ -215,7 +218,11 @@ std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& 
         if (layout.blocks[k].name == block.name && layout.blocks[k].size > 0) entry = k;
       }
     }
-    rebuilt.push_back({block.name, std::move(*rewrite), entry});
+    std::optional<std::int64_t> unlistedAt;
+    if (choice.unlistedWhereRead && !entry && planner.Revision2() && at >= 0 && layout.Listed(block.name) == nullptr) {
+      unlistedAt = at;
+    }
+    rebuilt.push_back({block.name, std::move(*rewrite), entry, unlistedAt});
   }
   return rebuilt;
 }
@@ -259,36 +266,58 @@ std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorH
 // A revision-2 checksum block: its identifier and the CRC.
 constexpr std::int64_t kChecksumBlockBytes = static_cast<std::int64_t>(kSorBlockCksum.size() + 1 + sizeof(std::uint16_t));
 
-/// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
-/// the record writes anew in place of the bytes it was read from and the file's checksum block left
-/// out; its map's entries, the size of a block written anew its new size.
-void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                  const std::vector<RebuiltBlock>& rebuilt, SorWritePlan& plan) {
-  const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
-  // The file's checksum block gives way to the one the save writes; a checksum block that does not
-  // end the file is no checksum of it, and its bytes stay where they are, as do the bytes its place
-  // holds behind its identifier and checksum (found by its name, it reads up to the file's end).
-  // A map that lists the checksum block more than once has the reader read the first; the file's own
-  // is the one that ends it.
+/// Where the file's own checksum block stands, and where its bytes end: nowhere (-1) if none ends it.
+/// It gives way to the one the save writes; a checksum block that does not end the file is no checksum
+/// of it, and its bytes stay where they are, as do the bytes its place holds behind its identifier and
+/// checksum (found by its name, it reads up to the file's end). A map that lists the checksum block more
+/// than once has the reader read the first; the file's own is the one that ends it.
+std::pair<std::int64_t, std::int64_t> FileChecksum(const SorSource& source, const SorMapLayout& layout,
+                                                   const std::vector<SorHeldBlock>& held) {
   const std::size_t checksum = SorParserIndex(kSorBlockCksum);
-  std::int64_t checksumAt = -1;
-  std::int64_t checksumHeldEnd = -1;
+  std::int64_t at = -1;
+  std::int64_t heldEnd = -1;
   if (source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length) {
-    checksumAt = source.BlockOffsets[checksum];
-    checksumHeldEnd = source.BlockEnds[checksum];
+    at = source.BlockOffsets[checksum];
+    heldEnd = source.BlockEnds[checksum];
   }
-  for (std::size_t k = 0; k < held.size() && checksumAt < 0; ++k) {
+  for (std::size_t k = 0; k < held.size() && at < 0; ++k) {
     if (layout.blocks[k].name == kSorBlockCksum && held[k].start >= 0 && held[k].end >= source.Length) {
-      checksumAt = held[k].start;
-      checksumHeldEnd = held[k].end;
+      at = held[k].start;
+      heldEnd = held[k].end;
     }
   }
-  const std::int64_t checksumEnd = checksumAt < 0 ? -1 : std::min(checksumHeldEnd, checksumAt + kChecksumBlockBytes);
-  std::vector<std::size_t> order;
+  return {at, at < 0 ? -1 : std::min(heldEnd, at + kChecksumBlockBytes)};
+}
+
+/// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
+/// the record writes anew in place of the bytes it was read from and the file's checksum block left
+/// out; its map's entries, the size of a block written anew its new size, or each entry with the
+/// bytes the copy holds of it where the choice says so.
+void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                  const std::vector<RebuiltBlock>& rebuilt, const SorLayoutChoice& choice, SorWritePlan& plan) {
+  const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
+  const std::pair<std::int64_t, std::int64_t> checksum = FileChecksum(source, layout, held);
+  const std::int64_t checksumAt = checksum.first;
+  const std::int64_t checksumEnd = checksum.second;
+  // The blocks held and those read unlisted, in the order the file holds them.
+  struct Piece {
+    std::int64_t start;
+    std::int64_t end;
+    const Rewrite* rewrite;
+    std::size_t entry;  // held.size() for a block read unlisted
+  };
+  std::vector<Piece> order;
   for (std::size_t k = 0; k < held.size(); ++k) {
-    if (held[k].start >= 0) order.push_back(k);
+    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
+    if (held[k].start >= 0) order.push_back({held[k].start, held[k].end, block != nullptr ? &block->rewrite : nullptr, k});
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return held[a].start < held[b].start; });
+  for (const RebuiltBlock& block : rebuilt) {
+    if (!block.unlistedAt) continue;
+    const std::size_t parser = SorParserIndex(block.name);
+    order.push_back({*block.unlistedAt, std::max<std::int64_t>(*block.unlistedAt, source.BlockEnds[parser]), &block.rewrite,
+                     held.size()});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
   const auto copyPart = [&](std::int64_t from, std::int64_t to) {
     if (to > from) plan.bodies.insert(plan.bodies.end(), image.begin() + from, image.begin() + to);
   };
@@ -297,19 +326,29 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     copyPart(std::max(from, checksumEnd), to);
   };
   std::int64_t cursor = layout.mapSize;
-  for (const std::size_t k : order) {
-    const std::int64_t start = std::max(held[k].start, cursor);
-    const std::int64_t end = std::max(held[k].end, start);
+  // What the copy holds of each entry: from where it begins to where the next block begins.
+  std::vector<std::int64_t> copied(held.size() + 1, 0);
+  std::size_t previous = held.size();
+  std::int64_t previousAt = 0;
+  for (const Piece& piece : order) {
+    const std::int64_t start = std::max(piece.start, cursor);
+    const std::int64_t end = std::max(piece.end, start);
+    const auto gapAt = static_cast<std::int64_t>(plan.bodies.size());
     copy(cursor, start);
-    if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
-      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
-      copy(std::clamp(block->rewrite.fieldsEnd.value_or(end), start, end), end);
+    const auto at = choice.strayBytesAhead && previous != held.size() ? gapAt : static_cast<std::int64_t>(plan.bodies.size());
+    copied[previous] += at - previousAt;
+    previous = piece.entry;
+    previousAt = at;
+    if (piece.rewrite != nullptr) {
+      plan.bodies.insert(plan.bodies.end(), piece.rewrite->body.begin(), piece.rewrite->body.end());
+      copy(std::clamp(piece.rewrite->fieldsEnd.value_or(end), start, end), end);
     } else {
       copy(start, end);
     }
     cursor = end;
   }
   copy(cursor, static_cast<std::int64_t>(image.size()));
+  copied[previous] += static_cast<std::int64_t>(plan.bodies.size()) - previousAt;
   for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
     const SorMappedBlock& mapped = layout.blocks[k];
     // A checksum block that does not end the file stays, and so does its entry: the sizes of the
@@ -323,6 +362,10 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
                               ((held[k].start >= 0 && held[k].start != checksumAt) || placedFromTheEnd());
     if (Skipped(layout, mapped) && !keptChecksum) continue;
     const RebuiltBlock* block = RebuiltFor(rebuilt, k);
+    if (choice.entriesAsHeld) {
+      plan.entries.push_back({std::string(mapped.name), mapped.revision, held[k].start >= 0 ? copied[k] : 0});
+      continue;
+    }
     plan.entries.push_back({std::string(mapped.name), mapped.revision,
                             block != nullptr ? RebuiltEntrySize(layout, held, k, block->rewrite) : mapped.size});
   }
@@ -334,7 +377,8 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
 /// it follow where the map places them, so a block name among its bytes, which revision 1 never
 /// takes for a block, stays its data in the revision-2 copy; its counts still say it is cut.
 void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                       const std::vector<RebuiltBlock>& rebuilt, const SourcePlanner& planner, SorWritePlan& plan) {
+                       const std::vector<RebuiltBlock>& rebuilt, const SourcePlanner& planner,
+                       const SorLayoutChoice& choice, SorWritePlan& plan) {
   for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
     const SorMappedBlock& mapped = layout.blocks[k];
     if (Skipped(layout, mapped)) continue;
@@ -345,7 +389,7 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
       continue;
     }
     if (held[k].start < 0) {
-      plan.entries.push_back({std::string(mapped.name), mapped.revision, mapped.size});
+      plan.entries.push_back({std::string(mapped.name), mapped.revision, choice.entriesAsHeld ? 0 : mapped.size});
       continue;
     }
     const SorBlockBuffer body = planner.Kept(mapped, held[k]);
@@ -356,7 +400,7 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
     const bool readAsHeld = held[k].byCounts || (Revision1Parser(mapped.name) != kSorBlockParsers.size() &&
                                                  held[k].end - held[k].start != mapped.size);
     plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
-                            readAsHeld ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
+                            readAsHeld || choice.entriesAsHeld ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
     plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
   }
 }
@@ -372,22 +416,40 @@ SorWritePlan PlanWithoutSource(const SorRecord& record) {
 
 }  // namespace
 
-SorWritePlan PlanSorBlocks(const SorRecord& record) {
+bool SameWrittenBlocks(const SorRecord& a, const SorRecord& b) {
+  SorBlockBuffer first;
+  SorBlockBuffer second;
+  return std::all_of(kWrittenBlocks.begin(), kWrittenBlocks.end(), [&](const WrittenBlock& block) {
+    first.clear();
+    second.clear();
+    block.build(a, first, {});
+    block.build(b, second, {});
+    return first == second;
+  });
+}
+
+std::span<const SorLayoutChoice> SorLayoutChoices() {
+  static constexpr std::array<SorLayoutChoice, 4> kChoices = {{{}, {.unlistedWhereRead = true}, {.entriesAsHeld = true},
+                                                                {.entriesAsHeld = true, .strayBytesAhead = true}}};
+  return kChoices;
+}
+
+SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choice) {
   const std::span<const std::uint8_t> image(record.Source.Bytes.data(), static_cast<std::size_t>(record.Source.Length));
   const SorMapLayout layout = ReadSorMapLayout(image);
   if (record.Source.Length <= 0 || !layout.readable) return PlanWithoutSource(record);
 
   SourcePlanner planner(record);
   const std::vector<SorHeldBlock> held = LocateHeldBlocks(image, layout, record.Map);
-  const std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(record, planner, layout, held);
+  const std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(record, planner, layout, held, choice);
   SorWritePlan plan;
   if (planner.Revision2()) {
-    PlanFromFile(record.Source, layout, held, rebuilt, plan);
+    PlanFromFile(record.Source, layout, held, rebuilt, choice, plan);
   } else {
-    PlanFromRevision1(layout, held, rebuilt, planner, plan);
+    PlanFromRevision1(layout, held, rebuilt, planner, choice, plan);
   }
   for (const RebuiltBlock& block : rebuilt) {
-    if (block.entry) continue;
+    if (block.entry || block.unlistedAt) continue;
     plan.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
                             static_cast<std::int64_t>(block.rewrite.body.size())});
     plan.bodies.insert(plan.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());

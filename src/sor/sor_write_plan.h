@@ -3,10 +3,12 @@
 // file is written as that file holds it: every block the file holds, wherever its map places it and
 // however often, comes back byte for byte unless the user replaced its content; a block the user
 // changed is built anew, its unedited texts still as the file held them. A revision-2 file keeps its
-// map's entries, so a save of a damaged file is damaged as the file was; a revision-1 file's blocks
+// map's entries, so a save of a damaged file is damaged as the file was, unless the copy would then
+// read otherwise than the record (see SorLayoutChoice); a revision-1 file's blocks
 // whose layout differs between the revisions are written in revision 2. This system's own blocks a
 // file lacks go after the others; the checksum block is not planned.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,30 @@ struct SorPlannedEntry {
   std::string name;         // map entry name
   std::uint16_t revision;   // map entry block revision
   std::int64_t size;        // map entry size: the body's bytes, or what the file's map said of a block kept as it was
+
+  bool operator==(const SorPlannedEntry&) const = default;
 };
 
 struct SorWritePlan {
   std::vector<SorPlannedEntry> entries;  // before the checksum block's, in map order
   SorBlockBuffer bodies;                 // every byte between the map and the checksum block
+
+  bool operator==(const SorWritePlan&) const = default;
 };
 
-SorWritePlan PlanSorBlocks(const SorRecord& record);
+/// How a damaged file's blocks may be laid out. Where the map and the blocks disagree, the reader
+/// places some blocks by their names and some by the map's sizes, so more than one layout keeps every
+/// block; the save writes the first whose copy reads back as the record it saves.
+struct SorLayoutChoice {
+  bool unlistedWhereRead = false;  // a block the map does not list, written anew where it was read, unlisted
+  bool entriesAsHeld = false;      // every entry lists the bytes the copy holds of it up to the next block, none 0
+  bool strayBytesAhead = false;    // as held, bytes of no block counted with the block behind them, not in front
+};
+
+/// The layouts to try, the usual one first.
+std::span<const SorLayoutChoice> SorLayoutChoices();
+
+SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choice = {});
+
+/// Whether two records write the same blocks: what one shows, the other shows.
+bool SameWrittenBlocks(const SorRecord& a, const SorRecord& b);

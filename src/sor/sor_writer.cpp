@@ -77,11 +77,13 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-}  // namespace
+/// Whether the image reads back as the record: the copy shows what the record holds.
+bool ReadsBackAs(const SorRecord& record, std::span<const std::uint8_t> image) {
+  auto copy = std::make_unique<SorRecord>();
+  return ReadSorImage(image, *copy) == SorReadResult::kOk && SameWrittenBlocks(record, *copy);
+}
 
-SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image) {
-  const SorWritePlan plan = PlanSorBlocks(record);
-
+SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& plan, std::vector<std::uint8_t>& image) {
   image.clear();
   lumivane::ByteWriter out(image);
   out.Name(kSorBlockMap);
@@ -111,6 +113,26 @@ SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_
   BuildChecksumBlock(record, image);
   // The checksum covers every byte of the file but its own two, as instruments write it.
   out.U16(SorCrc16(image.data(), image.size()));
+  return SorWriteResult::kOk;
+}
+
+}  // namespace
+
+SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image) {
+  const std::span<const SorLayoutChoice> choices = SorLayoutChoices();
+  const SorWritePlan usual = PlanSorBlocks(record, choices.front());
+  const SorWriteResult assembled = AssembleWithPlan(record, usual, image);
+  if (assembled != SorWriteResult::kOk || record.Source.Length <= 0 || ReadsBackAs(record, image)) return assembled;
+  // A damaged file's blocks can be laid out in more than one way that keeps them all, and the
+  // reader may place them otherwise in the copy than in the file: the copy holds the first layout
+  // that reads back as the record, the usual one where none does.
+  std::vector<std::uint8_t> other;
+  for (const SorLayoutChoice& choice : choices.subspan(1)) {
+    const SorWritePlan plan = PlanSorBlocks(record, choice);
+    if (plan == usual || AssembleWithPlan(record, plan, other) != SorWriteResult::kOk || !ReadsBackAs(record, other)) continue;
+    image = std::move(other);
+    break;
+  }
   return SorWriteResult::kOk;
 }
 

@@ -16,7 +16,9 @@ enum class SorWriteResult {
   kUnreadable,    // the assembled file would not read back as a trace; nothing written
 };
 
-/// Assembles the whole file: Map, blocks and checksum. kOk or kTooLarge (image then empty).
+/// Assembles the whole file: Map, blocks and checksum. kOk or kTooLarge (image then empty). A
+/// damaged file's blocks are laid out so that the image reads back as the record, where one of the
+/// layouts that keep them all does.
 SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image);
 
 /// Writes the record to path through a temporary file and a rename, so a failure never damages

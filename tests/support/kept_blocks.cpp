@@ -216,8 +216,10 @@ std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& 
     into.insert(into.end(), of.begin(), of.end());
   }
   // A block a save writes anew that the reader took where the map lists none (a checksum block found
-  // by its name) is rebuilt there too.
-  for (const std::string_view name : kWritersOwn) {
+  // by its name, a block an edit replaced) is rebuilt there too.
+  std::vector<std::string_view> unlisted(kWritersOwn.begin(), kWritersOwn.end());
+  unlisted.insert(unlisted.end(), replaced.begin(), replaced.end());
+  for (const std::string_view name : unlisted) {
     if (layout.Listed(name) != nullptr) continue;
     const std::vector<Extent> of = places.Of(name, true);
     rebuilt.insert(rebuilt.end(), of.begin(), of.end());
