@@ -418,3 +418,10 @@ std::size_t Revision1Parser(std::string_view name) {
              ? index
              : kSorBlockParsers.size();
 }
+
+std::int64_t UnreadPlaceEnd(Image image, std::int64_t start, std::int64_t end) {
+  for (std::int64_t at = start + 1; at < end; ++at) {
+    if (StandsAnyName(image, at)) return at;
+  }
+  return end;
+}

@@ -34,3 +34,8 @@ std::vector<SorHeldBlock> LocateHeldBlocks(std::span<const std::uint8_t> image, 
 
 /// The index in kSorBlockParsers of the block a revision-1 file holds under `name`, or its size.
 std::size_t Revision1Parser(std::string_view name);
+
+/// Where the bytes a block written anew takes in place of one the reader could not read end, within the
+/// place [start, end) the file holds it in: at the first block identifier behind its start, whose bytes
+/// are a block of their own (one the file repeats) that a save keeps, else at `end`.
+std::int64_t UnreadPlaceEnd(std::span<const std::uint8_t> image, std::int64_t start, std::int64_t end);

@@ -61,7 +61,8 @@ std::vector<lumivane::SourceText> FollowKeyEvents(const std::vector<lumivane::So
 }
 
 /// A block written anew, and where the fields it replaces end in the file (nothing: it replaces the
-/// whole place the file holds it in); bytes after them in its place belong to no block and stay.
+/// place the file holds an unread block in, see UnreadPlaceEnd); bytes after them in its place belong
+/// to no block and stay.
 struct Rewrite {
   SorBlockBuffer body;
   std::optional<std::int64_t> fieldsEnd;
@@ -341,7 +342,7 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     previousAt = at;
     if (piece.rewrite != nullptr) {
       plan.bodies.insert(plan.bodies.end(), piece.rewrite->body.begin(), piece.rewrite->body.end());
-      copy(std::clamp(piece.rewrite->fieldsEnd.value_or(end), start, end), end);
+      copy(std::clamp(piece.rewrite->fieldsEnd.value_or(UnreadPlaceEnd(image, start, end)), start, end), end);
     } else {
       copy(start, end);
     }

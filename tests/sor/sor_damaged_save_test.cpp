@@ -106,6 +106,31 @@ TEST(SorDamagedSave, AnUnreadBlockTheUserReplacedIsSavedAsShown) {
   }
 }
 
+// Events whose identifier is damaged and whose map size is short are not read; behind their fields,
+// inside the place the reader holds them in up to the next block it reads, the file repeats its
+// supplier block, which the map does not list. A reanalysis's events
+// take the place of the unread events' bytes, not of the repeated block, which the save keeps.
+TEST(SorDamagedSave, EventsWrittenInPlaceOfUnreadEventsKeepARepeatedBlockBehindThem) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3});
+  const auto asSound = ReadImage(sound);
+  Bytes repeated = lumivane::test::MappedBlockBytes(sound, "SupParams");
+  repeated[repeated.size() - 2] = 'Z';  // a copy the file holds nowhere else
+  Bytes damaged = lumivane::test::WithBlockNameDamaged(sound, "KeyEvents", 'x');
+  const SorMapLayout layout = ReadSorMapLayout(damaged);
+  const SorMappedBlock* events = layout.Listed("KeyEvents");
+  ASSERT_NE(events, nullptr);
+  damaged.insert(damaged.begin() + events->offset + events->size, repeated.begin(), repeated.end());
+  damaged = lumivane::test::WithMapEntrySize(damaged, "KeyEvents", MappedSize(sound, "KeyEvents") - 4);
+  const auto read = ReadImage(damaged);
+  ASSERT_EQ(InspectSorFile(damaged, *read), SorFileFinding::kDamaged);
+  ASSERT_EQ(read->KeyEvents.KeyEventCount, 0);
+
+  read->KeyEvents = asSound->KeyEvents;
+  const Bytes replaced = Assemble(*read);
+  EXPECT_TRUE(SameBytes(ReadImage(replaced)->KeyEvents, asSound->KeyEvents));
+  EXPECT_NE(std::search(replaced.begin(), replaced.end(), repeated.begin(), repeated.end()), replaced.end());
+}
+
 // The trace cannot be placed without FxdParams: a file that lacks it (here under another name) is
 // damaged, and neither its save nor a unit relabelled for the save makes one up.
 TEST(SorDamagedSave, AFileWithoutFxdParamsWarnsAndItsSaveMakesNoneUp) {
