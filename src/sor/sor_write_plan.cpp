@@ -290,55 +290,101 @@ std::pair<std::int64_t, std::int64_t> FileChecksum(const SorSource& source, cons
   return {at, at < 0 ? -1 : std::min(heldEnd, at + kChecksumBlockBytes)};
 }
 
+/// A block of the file as the copy holds it: where the file holds it, what the save writes in its
+/// place, and the map entry it is held under (none for one read where the map lists none).
+struct Piece {
+  std::int64_t start;
+  std::int64_t end;
+  const Rewrite* rewrite;
+  std::optional<std::size_t> entry;
+  std::string_view name;
+};
+
+/// The blocks held where the map lists them, those written anew where they were read unlisted and,
+/// for entries in file order, the others the reader read unlisted, in the order the file holds them.
+std::vector<Piece> PiecesInFileOrder(const SorSource& source, const SorMapLayout& layout,
+                                     const std::vector<SorHeldBlock>& held, const std::vector<RebuiltBlock>& rebuilt,
+                                     const SorLayoutChoice& choice, std::int64_t checksumAt) {
+  std::vector<Piece> pieces;
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
+    if (held[k].start >= 0) {
+      pieces.push_back({held[k].start, held[k].end, block != nullptr ? &block->rewrite : nullptr, k, layout.blocks[k].name});
+    }
+  }
+  for (const RebuiltBlock& block : rebuilt) {
+    if (!block.unlistedAt) continue;
+    const std::int64_t end = source.BlockEnds[SorParserIndex(block.name)];
+    pieces.push_back({*block.unlistedAt, std::max(*block.unlistedAt, end), &block.rewrite, std::nullopt, block.name});
+  }
+  if (choice.entries == SorEntrySizes::kInFileOrder) {
+    for (std::size_t i = 0; i < kSorBlockParsers.size(); ++i) {
+      const std::int64_t at = source.BlockOffsets[i];
+      const bool placed = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.start == at; });
+      if (at >= 0 && at != checksumAt && !placed) {
+        pieces.push_back({at, std::max<std::int64_t>(at, source.BlockEnds[i]), nullptr, std::nullopt, kSorBlockParsers[i].name});
+      }
+    }
+  }
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
+  return pieces;
+}
+
+/// Whether the copy's map keeps the file's entry `k`: not that of the file's own checksum block or of
+/// the Map, nor an empty one that adds nothing.
+bool KeepsEntry(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                std::size_t k, std::int64_t checksumAt) {
+  const SorMappedBlock& mapped = layout.blocks[k];
+  // A checksum block that does not end the file stays, and so does its entry: the sizes of the
+  // entries behind it still reach the file's end. So does one whose identifier is damaged where the
+  // sizes counted back from the file's end place it inside the file: its bytes stay where they are.
+  const auto placedFromTheEnd = [&] {
+    const std::int64_t countedBack = mapped.offset + source.Length - layout.end;
+    return held[k].start < 0 && countedBack >= layout.mapSize && countedBack + mapped.size <= source.Length;
+  };
+  const bool keptChecksum = mapped.name == kSorBlockCksum && mapped.size > 0 &&
+                            ((held[k].start >= 0 && held[k].start != checksumAt) || placedFromTheEnd());
+  return !Skipped(layout, mapped) || keptChecksum;
+}
+
 /// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
 /// the record writes anew in place of the bytes it was read from and the file's checksum block left
-/// out; its map's entries, the size of a block written anew its new size, or each entry with the
-/// bytes the copy holds of it where the choice says so.
+/// out, the bytes behind that checksum block where the choice puts them (`behindOwnBlocks`: behind
+/// the blocks the save appends); the map's entries as the choice lists them.
 void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                  const std::vector<RebuiltBlock>& rebuilt, const SorLayoutChoice& choice, SorWritePlan& plan) {
+                  const std::vector<RebuiltBlock>& rebuilt, const SorLayoutChoice& choice, SorWritePlan& plan,
+                  SorBlockBuffer& behindOwnBlocks) {
   const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
   const std::pair<std::int64_t, std::int64_t> checksum = FileChecksum(source, layout, held);
   const std::int64_t checksumAt = checksum.first;
   const std::int64_t checksumEnd = checksum.second;
-  // The blocks held and those read unlisted, in the order the file holds them.
-  struct Piece {
-    std::int64_t start;
-    std::int64_t end;
-    const Rewrite* rewrite;
-    std::size_t entry;  // held.size() for a block read unlisted
-  };
-  std::vector<Piece> order;
-  for (std::size_t k = 0; k < held.size(); ++k) {
-    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
-    if (held[k].start >= 0) order.push_back({held[k].start, held[k].end, block != nullptr ? &block->rewrite : nullptr, k});
-  }
-  for (const RebuiltBlock& block : rebuilt) {
-    if (!block.unlistedAt) continue;
-    const std::size_t parser = SorParserIndex(block.name);
-    order.push_back({*block.unlistedAt, std::max<std::int64_t>(*block.unlistedAt, source.BlockEnds[parser]), &block.rewrite,
-                     held.size()});
-  }
-  std::stable_sort(order.begin(), order.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
-  const auto copyPart = [&](std::int64_t from, std::int64_t to) {
-    if (to > from) plan.bodies.insert(plan.bodies.end(), image.begin() + from, image.begin() + to);
+  const std::vector<Piece> pieces = PiecesInFileOrder(source, layout, held, rebuilt, choice, checksumAt);
+  const auto copyPart = [&](SorBlockBuffer& into, std::int64_t from, std::int64_t to) {
+    if (to > from) into.insert(into.end(), image.begin() + from, image.begin() + to);
   };
   const auto copy = [&](std::int64_t from, std::int64_t to) {
-    copyPart(from, std::min(to, std::max(from, checksumAt)));
-    copyPart(std::max(from, checksumEnd), to);
+    copyPart(plan.bodies, from, std::min(to, std::max(from, checksumAt)));
+    const bool behind = choice.tailBehindOwnBlocks && checksumEnd >= 0;
+    copyPart(behind ? behindOwnBlocks : plan.bodies, std::max(from, checksumEnd), to);
+  };
+  // What the copy holds of each piece: from where it begins to where the next one begins, the bytes
+  // of no block between them counted with the piece in front, or behind where the choice says so.
+  std::vector<std::int64_t> copied(pieces.size(), 0);
+  std::optional<std::size_t> previous;
+  std::int64_t previousAt = 0;
+  const auto close = [&](std::int64_t at) {
+    if (previous) copied[*previous] += at - previousAt;
   };
   std::int64_t cursor = layout.mapSize;
-  // What the copy holds of each entry: from where it begins to where the next block begins.
-  std::vector<std::int64_t> copied(held.size() + 1, 0);
-  std::size_t previous = held.size();
-  std::int64_t previousAt = 0;
-  for (const Piece& piece : order) {
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const Piece& piece = pieces[p];
     const std::int64_t start = std::max(piece.start, cursor);
     const std::int64_t end = std::max(piece.end, start);
-    const auto gapAt = static_cast<std::int64_t>(plan.bodies.size());
+    const auto strayAt = static_cast<std::int64_t>(plan.bodies.size());
     copy(cursor, start);
-    const auto at = choice.strayBytesAhead && previous != held.size() ? gapAt : static_cast<std::int64_t>(plan.bodies.size());
-    copied[previous] += at - previousAt;
-    previous = piece.entry;
+    const std::int64_t at = choice.strayBytesAhead && previous ? strayAt : static_cast<std::int64_t>(plan.bodies.size());
+    close(at);
+    previous = p;
     previousAt = at;
     if (piece.rewrite != nullptr) {
       plan.bodies.insert(plan.bodies.end(), piece.rewrite->body.begin(), piece.rewrite->body.end());
@@ -349,26 +395,28 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
     cursor = end;
   }
   copy(cursor, static_cast<std::int64_t>(image.size()));
-  copied[previous] += static_cast<std::int64_t>(plan.bodies.size()) - previousAt;
-  for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
-    const SorMappedBlock& mapped = layout.blocks[k];
-    // A checksum block that does not end the file stays, and so does its entry: the sizes of the
-    // entries behind it still reach the file's end. So does one whose identifier is damaged where the
-    // sizes counted back from the file's end place it inside the file: its bytes stay where they are.
-    const auto placedFromTheEnd = [&] {
-      const std::int64_t countedBack = mapped.offset + source.Length - layout.end;
-      return held[k].start < 0 && countedBack >= layout.mapSize && countedBack + mapped.size <= source.Length;
-    };
-    const bool keptChecksum = mapped.name == kSorBlockCksum && mapped.size > 0 &&
-                              ((held[k].start >= 0 && held[k].start != checksumAt) || placedFromTheEnd());
-    if (Skipped(layout, mapped) && !keptChecksum) continue;
-    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
-    if (choice.entriesAsHeld) {
-      plan.entries.push_back({std::string(mapped.name), mapped.revision, held[k].start >= 0 ? copied[k] : 0});
-      continue;
+  close(static_cast<std::int64_t>(plan.bodies.size()));
+
+  if (choice.entries == SorEntrySizes::kInFileOrder) {
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      if (pieces[p].start == checksumAt) continue;
+      const std::uint16_t revision =
+          pieces[p].entry ? layout.blocks[*pieces[p].entry].revision : static_cast<std::uint16_t>(kSorRevision2);
+      plan.entries.push_back({std::string(pieces[p].name), revision, copied[p]});
     }
-    plan.entries.push_back({std::string(mapped.name), mapped.revision,
-                            block != nullptr ? RebuiltEntrySize(layout, held, k, block->rewrite) : mapped.size});
+    return;
+  }
+  for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
+    if (!KeepsEntry(source, layout, held, k, checksumAt)) continue;
+    const SorMappedBlock& mapped = layout.blocks[k];
+    std::int64_t size = mapped.size;
+    if (choice.entries == SorEntrySizes::kAsHeld) {
+      size = 0;
+      for (std::size_t p = 0; p < pieces.size(); ++p) size += pieces[p].entry == k ? copied[p] : 0;
+    } else if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
+      size = RebuiltEntrySize(layout, held, k, block->rewrite);
+    }
+    plan.entries.push_back({std::string(mapped.name), mapped.revision, size});
   }
 }
 
@@ -390,7 +438,7 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
       continue;
     }
     if (held[k].start < 0) {
-      plan.entries.push_back({std::string(mapped.name), mapped.revision, choice.entriesAsHeld ? 0 : mapped.size});
+      plan.entries.push_back({std::string(mapped.name), mapped.revision, choice.entries != SorEntrySizes::kAsListed ? 0 : mapped.size});
       continue;
     }
     const SorBlockBuffer body = planner.Kept(mapped, held[k]);
@@ -401,7 +449,7 @@ void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBloc
     const bool readAsHeld = held[k].byCounts || (Revision1Parser(mapped.name) != kSorBlockParsers.size() &&
                                                  held[k].end - held[k].start != mapped.size);
     plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
-                            readAsHeld || choice.entriesAsHeld ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
+                            readAsHeld || choice.entries != SorEntrySizes::kAsListed ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
     plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
   }
 }
@@ -430,8 +478,26 @@ bool SameWrittenBlocks(const SorRecord& a, const SorRecord& b) {
 }
 
 std::span<const SorLayoutChoice> SorLayoutChoices() {
-  static constexpr std::array<SorLayoutChoice, 4> kChoices = {{{}, {.unlistedWhereRead = true}, {.entriesAsHeld = true},
-                                                                {.entriesAsHeld = true, .strayBytesAhead = true}}};
+  // Every combination of the rules, those that change fewer of the usual ones first.
+  static const std::vector<SorLayoutChoice> kChoices = [] {
+    std::vector<SorLayoutChoice> choices;
+    for (const bool unlisted : {false, true}) {
+      for (const SorEntrySizes entries : {SorEntrySizes::kAsListed, SorEntrySizes::kAsHeld, SorEntrySizes::kInFileOrder}) {
+        for (const bool ahead : {false, true}) {
+          for (const bool behindOwn : {false, true}) {
+            if (!ahead || entries != SorEntrySizes::kAsListed) choices.push_back({unlisted, entries, ahead, behindOwn});
+          }
+        }
+      }
+    }
+    const auto changes = [](const SorLayoutChoice& c) {
+      return int{c.unlistedWhereRead} + int{c.entries != SorEntrySizes::kAsListed} + int{c.strayBytesAhead} +
+             int{c.tailBehindOwnBlocks};
+    };
+    std::stable_sort(choices.begin(), choices.end(),
+                     [&](const SorLayoutChoice& a, const SorLayoutChoice& b) { return changes(a) < changes(b); });
+    return choices;
+  }();
   return kChoices;
 }
 
@@ -444,8 +510,9 @@ SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choic
   const std::vector<SorHeldBlock> held = LocateHeldBlocks(image, layout, record.Map);
   const std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(record, planner, layout, held, choice);
   SorWritePlan plan;
+  SorBlockBuffer behindOwnBlocks;
   if (planner.Revision2()) {
-    PlanFromFile(record.Source, layout, held, rebuilt, choice, plan);
+    PlanFromFile(record.Source, layout, held, rebuilt, choice, plan, behindOwnBlocks);
   } else {
     PlanFromRevision1(layout, held, rebuilt, planner, choice, plan);
   }
@@ -455,5 +522,6 @@ SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choic
                             static_cast<std::int64_t>(block.rewrite.body.size())});
     plan.bodies.insert(plan.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());
   }
+  plan.bodies.insert(plan.bodies.end(), behindOwnBlocks.begin(), behindOwnBlocks.end());
   return plan;
 }

@@ -30,13 +30,21 @@ struct SorWritePlan {
   bool operator==(const SorWritePlan&) const = default;
 };
 
+/// How the entries of a copy's map list a file's blocks.
+enum class SorEntrySizes {
+  kAsListed,     // the file's entries with their sizes, a block written anew with its new size
+  kAsHeld,       // the file's entries, each with the bytes the copy holds of it; one it does not hold 0
+  kInFileOrder,  // one entry for each block held or read, in the order the copy holds them, with those bytes
+};
+
 /// How a damaged file's blocks may be laid out. Where the map and the blocks disagree, the reader
 /// places some blocks by their names and some by the map's sizes, so more than one layout keeps every
 /// block; the save writes the first whose copy reads back as the record it saves.
 struct SorLayoutChoice {
   bool unlistedWhereRead = false;  // a block the map does not list, written anew where it was read, unlisted
-  bool entriesAsHeld = false;      // every entry lists the bytes the copy holds of it up to the next block, none 0
-  bool strayBytesAhead = false;    // as held, bytes of no block counted with the block behind them, not in front
+  SorEntrySizes entries = SorEntrySizes::kAsListed;
+  bool strayBytesAhead = false;      // bytes of no block held with the block behind them, not the one in front
+  bool tailBehindOwnBlocks = false;  // bytes behind the file's checksum block go behind the blocks the save appends
 };
 
 /// The layouts to try, the usual one first.

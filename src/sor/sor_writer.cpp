@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -126,12 +127,16 @@ SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_
   // A damaged file's blocks can be laid out in more than one way that keeps them all, and the
   // reader may place them otherwise in the copy than in the file: the copy holds the first layout
   // that reads back as the record, the usual one where none does.
+  std::vector<SorWritePlan> tried;
   std::vector<std::uint8_t> other;
   for (const SorLayoutChoice& choice : choices.subspan(1)) {
-    const SorWritePlan plan = PlanSorBlocks(record, choice);
-    if (plan == usual || AssembleWithPlan(record, plan, other) != SorWriteResult::kOk || !ReadsBackAs(record, other)) continue;
-    image = std::move(other);
-    break;
+    SorWritePlan plan = PlanSorBlocks(record, choice);
+    if (plan == usual || std::find(tried.begin(), tried.end(), plan) != tried.end()) continue;
+    if (AssembleWithPlan(record, plan, other) == SorWriteResult::kOk && ReadsBackAs(record, other)) {
+      image = std::move(other);
+      break;
+    }
+    tried.push_back(std::move(plan));
   }
   return SorWriteResult::kOk;
 }

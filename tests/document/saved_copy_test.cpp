@@ -297,3 +297,21 @@ TEST_F(SavedCopyTest, EventsRunningPastTheFileEndStopWhereTheSavedCopyListsItsOw
 }
 
 }  // namespace
+
+// A revision-2 file whose samples' count reaches past the samples it holds (their map size huge), the
+// last block before its checksum block, with a few bytes of no block behind that: the samples end at
+// the checksum block's name. In the copy those bytes stay behind the blocks the save adds, so that the
+// samples end at the first of them, not two samples later.
+TEST_F(SavedCopyTest, BytesBehindTheChecksumBlockStayOutOfSamplesThatEndThere) {
+  lumivane::test::SorImageBuilder b;
+  lumivane::test::AddSampleFxdParams(b, true, 100);
+  b.Block("DataPts").I32(102).I16(1).I32(102).I16(1000);
+  for (int i = 0; i < 100; ++i) b.U16(static_cast<std::uint16_t>(1000 + 3 * i));
+  b.Block("Cksum");
+  Bytes image = lumivane::test::WithMapEntrySize(b.BuildV2(), "DataPts", 0x7FFFFFF0u);
+  image = lumivane::test::WithMapEntrySize(image, "Cksum", 0xFFFFFF08u);
+  image.insert(image.end(), {1, 2, 3, 4});
+  ASSERT_EQ(Open(dir_.WriteFile("tail.sor", image)), Warned());
+  ASSERT_EQ(doc_->m_nPointCount, 100);
+  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
