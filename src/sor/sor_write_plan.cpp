@@ -465,16 +465,16 @@ SorWritePlan PlanWithoutSource(const SorRecord& record) {
 
 }  // namespace
 
-bool SameWrittenBlocks(const SorRecord& a, const SorRecord& b) {
+int DifferingWrittenBlocks(const SorRecord& a, const SorRecord& b) {
   SorBlockBuffer first;
   SorBlockBuffer second;
-  return std::all_of(kWrittenBlocks.begin(), kWrittenBlocks.end(), [&](const WrittenBlock& block) {
+  return static_cast<int>(std::count_if(kWrittenBlocks.begin(), kWrittenBlocks.end(), [&](const WrittenBlock& block) {
     first.clear();
     second.clear();
     block.build(a, first, {});
     block.build(b, second, {});
-    return first == second;
-  });
+    return first != second;
+  }));
 }
 
 std::span<const SorLayoutChoice> SorLayoutChoices() {

@@ -39,7 +39,7 @@ enum class SorEntrySizes {
 
 /// How a damaged file's blocks may be laid out. Where the map and the blocks disagree, the reader
 /// places some blocks by their names and some by the map's sizes, so more than one layout keeps every
-/// block; the save writes the first whose copy reads back as the record it saves.
+/// block; the save writes the first whose copy reads back closest to the record it saves.
 struct SorLayoutChoice {
   bool unlistedWhereRead = false;  // a block the map does not list, written anew where it was read, unlisted
   SorEntrySizes entries = SorEntrySizes::kAsListed;
@@ -52,5 +52,6 @@ std::span<const SorLayoutChoice> SorLayoutChoices();
 
 SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choice = {});
 
-/// Whether two records write the same blocks: what one shows, the other shows.
-bool SameWrittenBlocks(const SorRecord& a, const SorRecord& b);
+/// How many of the blocks a save builds two records build otherwise: none, and what one shows, the
+/// other shows.
+int DifferingWrittenBlocks(const SorRecord& a, const SorRecord& b);

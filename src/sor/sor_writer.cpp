@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -78,10 +79,14 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-/// Whether the image reads back as the record: the copy shows what the record holds.
-bool ReadsBackAs(const SorRecord& record, std::span<const std::uint8_t> image) {
+/// How many of the record's blocks the image reads back otherwise; more than any when it does not
+/// read back as a file that holds a trace.
+int BlocksReadOtherwise(const SorRecord& record, std::span<const std::uint8_t> image) {
   auto copy = std::make_unique<SorRecord>();
-  return ReadSorImage(image, *copy) == SorReadResult::kOk && SameWrittenBlocks(record, *copy);
+  if (ReadSorImage(image, *copy) != SorReadResult::kOk || InspectSorFile(image, *copy) == SorFileFinding::kNoTrace) {
+    return std::numeric_limits<int>::max();
+  }
+  return DifferingWrittenBlocks(record, *copy);
 }
 
 SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& plan, std::vector<std::uint8_t>& image) {
@@ -123,18 +128,24 @@ SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_
   const std::span<const SorLayoutChoice> choices = SorLayoutChoices();
   const SorWritePlan usual = PlanSorBlocks(record, choices.front());
   const SorWriteResult assembled = AssembleWithPlan(record, usual, image);
-  if (assembled != SorWriteResult::kOk || record.Source.Length <= 0 || ReadsBackAs(record, image)) return assembled;
+  if (assembled != SorWriteResult::kOk || record.Source.Length <= 0) return assembled;
+  int fewest = BlocksReadOtherwise(record, image);
   // A damaged file's blocks can be laid out in more than one way that keeps them all, and the
   // reader may place them otherwise in the copy than in the file: the copy holds the first layout
-  // that reads back as the record, the usual one where none does.
-  std::vector<SorWritePlan> tried;
+  // that reads back closest to the record (a block the reader could not read, which the save keeps
+  // as it was, may read otherwise whatever the layout), the usual one where none is closer.
+  std::vector<SorWritePlan> tried{usual};
   std::vector<std::uint8_t> other;
   for (const SorLayoutChoice& choice : choices.subspan(1)) {
+    if (fewest == 0) break;
     SorWritePlan plan = PlanSorBlocks(record, choice);
-    if (plan == usual || std::find(tried.begin(), tried.end(), plan) != tried.end()) continue;
-    if (AssembleWithPlan(record, plan, other) == SorWriteResult::kOk && ReadsBackAs(record, other)) {
-      image = std::move(other);
-      break;
+    if (std::find(tried.begin(), tried.end(), plan) != tried.end()) continue;
+    if (AssembleWithPlan(record, plan, other) == SorWriteResult::kOk) {
+      const int otherwise = BlocksReadOtherwise(record, other);
+      if (otherwise < fewest) {
+        fewest = otherwise;
+        image.swap(other);
+      }
     }
     tried.push_back(std::move(plan));
   }
