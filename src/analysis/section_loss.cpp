@@ -46,11 +46,13 @@ bool WindowWithin(std::int32_t windowStart, std::int32_t windowEnd, std::int64_t
   return a < b && a >= from - kWindowEdgeSamples && b <= to + kWindowEdgeSamples;
 }
 
-// Samples one pulse covers on the trace of `record`.
+// Samples one pulse covers on the trace of `record`; a pulse over more samples than any trace holds
+// covers the whole trace.
 int PulseSamples(const SorRecord& record) {
   const std::int64_t pulseTime = static_cast<std::int64_t>(record.FxdParams.PulseWidths[0]) * 10;
-  return std::max(0, TimeToIndex(static_cast<std::int32_t>(std::min<std::int64_t>(pulseTime, INT32_MAX)), record) -
-                         TimeToIndex(0, record));
+  const std::int64_t samples = std::int64_t{TimeToIndex(std::min<std::int64_t>(pulseTime, INT32_MAX), record)} -
+                               TimeToIndex(0, record);
+  return static_cast<int>(std::clamp<std::int64_t>(samples, 0, kSorMaxSamples));
 }
 
 }  // namespace

@@ -485,14 +485,16 @@ std::span<const SorLayoutChoice> SorLayoutChoices() {
       for (const SorEntrySizes entries : {SorEntrySizes::kAsListed, SorEntrySizes::kAsHeld, SorEntrySizes::kInFileOrder}) {
         for (const bool ahead : {false, true}) {
           for (const bool behindOwn : {false, true}) {
-            if (!ahead || entries != SorEntrySizes::kAsListed) choices.push_back({unlisted, entries, ahead, behindOwn});
+            for (const bool inFront : {false, true}) {
+              if (!ahead || entries != SorEntrySizes::kAsListed) choices.push_back({unlisted, entries, ahead, behindOwn, inFront});
+            }
           }
         }
       }
     }
     const auto changes = [](const SorLayoutChoice& c) {
       return int{c.unlistedWhereRead} + int{c.entries != SorEntrySizes::kAsListed} + int{c.strayBytesAhead} +
-             int{c.tailBehindOwnBlocks};
+             int{c.tailBehindOwnBlocks} + int{c.addedInFront};
     };
     std::stable_sort(choices.begin(), choices.end(),
                      [&](const SorLayoutChoice& a, const SorLayoutChoice& b) { return changes(a) < changes(b); });
@@ -516,12 +518,17 @@ SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choic
   } else {
     PlanFromRevision1(layout, held, rebuilt, planner, choice, plan);
   }
+  SorWritePlan added;
   for (const RebuiltBlock& block : rebuilt) {
     if (block.entry || block.unlistedAt) continue;
-    plan.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
-                            static_cast<std::int64_t>(block.rewrite.body.size())});
-    plan.bodies.insert(plan.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());
+    added.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
+                             static_cast<std::int64_t>(block.rewrite.body.size())});
+    added.bodies.insert(added.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());
   }
-  plan.bodies.insert(plan.bodies.end(), behindOwnBlocks.begin(), behindOwnBlocks.end());
-  return plan;
+  SorWritePlan& front = choice.addedInFront ? added : plan;
+  const SorWritePlan& back = choice.addedInFront ? plan : added;
+  front.entries.insert(front.entries.end(), back.entries.begin(), back.entries.end());
+  front.bodies.insert(front.bodies.end(), back.bodies.begin(), back.bodies.end());
+  front.bodies.insert(front.bodies.end(), behindOwnBlocks.begin(), behindOwnBlocks.end());
+  return front;
 }

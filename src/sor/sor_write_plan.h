@@ -44,7 +44,8 @@ struct SorLayoutChoice {
   bool unlistedWhereRead = false;  // a block the map does not list, written anew where it was read, unlisted
   SorEntrySizes entries = SorEntrySizes::kAsListed;
   bool strayBytesAhead = false;      // bytes of no block held with the block behind them, not the one in front
-  bool tailBehindOwnBlocks = false;  // bytes behind the file's checksum block go behind the blocks the save appends
+  bool tailBehindOwnBlocks = false;  // bytes behind the file's checksum block go behind the blocks the save adds
+  bool addedInFront = false;         // the blocks the save adds stand in front of the file's, not behind them
 };
 
 /// The layouts to try, the usual one first.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/section_loss.h"
 #include "trace/trace_conversions.h"
 
 namespace {
@@ -220,6 +221,17 @@ TEST_F(EventMeasurementsTest, LocationsOutsideTheTraceAreClamped) {
   SetEvent(1, 5000, 4000, 5000);  // beyond it too: read on the last sample
   EXPECT_TRUE(std::isfinite(Loss(1)));
   EXPECT_EQ(GetEventLoss(1, 0, *record, kCount, std::span<const double>(), 1.0), kMissingValue);
+}
+
+// A pulse wider than a file holds samples (the widest pulse over the narrowest spacing) covers the whole
+// trace: its dead zone is counted without overflow, and the section is measured or missing.
+TEST_F(EventMeasurementsTest, APulseCoveringMoreSamplesThanATraceHoldsCoversTheTrace) {
+  record->FxdParams.PulseWidths[0] = 65535;
+  record->FxdParams.DataSpacing[0] = 5;  // 1.3 billion samples a pulse
+  EXPECT_EQ(DeadZoneSamplesAfter(*record), 2 * kSorMaxSamples);
+  SetEvent(1, 600, 0, 0);
+  const float loss = Loss(1);
+  EXPECT_TRUE(loss == kMissingValue || std::isfinite(loss));
 }
 
 TEST_F(EventMeasurementsTest, CumulativeLossCountsFromTheStartNotFromAFirstEventBehindIt) {
