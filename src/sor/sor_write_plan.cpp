@@ -525,10 +525,12 @@ SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choic
                              static_cast<std::int64_t>(block.rewrite.body.size())});
     added.bodies.insert(added.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());
   }
-  SorWritePlan& front = choice.addedInFront ? added : plan;
-  const SorWritePlan& back = choice.addedInFront ? plan : added;
-  front.entries.insert(front.entries.end(), back.entries.begin(), back.entries.end());
-  front.bodies.insert(front.bodies.end(), back.bodies.begin(), back.bodies.end());
-  front.bodies.insert(front.bodies.end(), behindOwnBlocks.begin(), behindOwnBlocks.end());
-  return front;
+  if (choice.addedInFront) {
+    std::swap(plan.entries, added.entries);
+    std::swap(plan.bodies, added.bodies);
+  }
+  plan.entries.insert(plan.entries.end(), added.entries.begin(), added.entries.end());
+  plan.bodies.insert(plan.bodies.end(), added.bodies.begin(), added.bodies.end());
+  plan.bodies.insert(plan.bodies.end(), behindOwnBlocks.begin(), behindOwnBlocks.end());
+  return plan;
 }
