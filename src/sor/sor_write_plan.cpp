@@ -375,7 +375,12 @@ void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std
   const auto close = [&](std::int64_t at) {
     if (previous) copied[*previous] += at - previousAt;
   };
+  // The reader looks for blocks from where the map's entries end, which a map size too long puts
+  // inside the map: a block it read there keeps its bytes behind the map the save writes.
   std::int64_t cursor = layout.mapSize;
+  for (const std::int32_t at : source.BlockOffsets) {
+    if (at > 0) cursor = std::min<std::int64_t>(cursor, at);
+  }
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     const Piece& piece = pieces[p];
     const std::int64_t start = std::max(piece.start, cursor);
