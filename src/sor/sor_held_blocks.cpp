@@ -40,7 +40,17 @@ bool StandsAnyName(Image image, std::int64_t at) {
   return std::any_of(kSorBlockNames.begin(), kSorBlockNames.end(), [&](std::string_view name) { return in.NameAt(at, name); });
 }
 
-/// The first "name\0" at or after `from`, or -1.
+/// Whether `name` at `at` ends a longer block name standing in front of it: the tail of that block's
+/// identifier (a garbled entry "arams" inside "FxdParams"), not an identifier of its own.
+bool EndsALongerName(Image image, std::int64_t at, std::string_view name) {
+  const lumivane::ByteReader in(image);
+  return std::any_of(kSorBlockNames.begin(), kSorBlockNames.end(), [&](std::string_view longer) {
+    const auto extra = static_cast<std::int64_t>(longer.size()) - static_cast<std::int64_t>(name.size());
+    return extra > 0 && longer.ends_with(name) && at >= extra && in.NameAt(at - extra, longer);
+  });
+}
+
+/// The first "name\0" at or after `from` that is no tail of a longer block name, or -1.
 std::int64_t FindName(Image image, std::int64_t from, std::string_view name) {
   if (!IsIdentifier(name) || from >= static_cast<std::int64_t>(image.size())) return -1;
   const auto first = image.begin() + from;
@@ -49,7 +59,7 @@ std::int64_t FindName(Image image, std::int64_t from, std::string_view name) {
                      [](std::uint8_t byte, char letter) { return byte == static_cast<std::uint8_t>(letter); });
     if (it == image.end()) return -1;
     const auto after = it + static_cast<std::ptrdiff_t>(name.size());
-    if (after != image.end() && *after == 0) return it - image.begin();
+    if (after != image.end() && *after == 0 && !EndsALongerName(image, it - image.begin(), name)) return it - image.begin();
     ++it;
   }
   return -1;
