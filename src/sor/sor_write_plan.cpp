@@ -192,14 +192,19 @@ struct RebuiltBlock {
   std::string_view name;
   Rewrite rewrite;
   std::optional<std::size_t> entry;
-  // Read where the map lists no block of its name: written where it was read, and left unlisted.
+  // Read where the map lists no block of its name: where a layout may write it, left unlisted.
   std::optional<std::int64_t> unlistedAt;
 };
+
+/// Whether the layout writes `block` where it was read, unlisted, rather than behind the file's blocks.
+bool WrittenWhereRead(const RebuiltBlock& block, const SorLayoutChoice& choice) {
+  return choice.unlistedWhereRead && block.unlistedAt.has_value();
+}
 
 /// Every block the record must write anew, with the entry of the file's map it takes the place of:
 /// the one the reader read it by, else one of its name whose bytes the reader could not read.
 std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& planner, const SorMapLayout& layout,
-                                        const std::vector<SorHeldBlock>& held, const SorLayoutChoice& choice) {
+                                        const std::vector<SorHeldBlock>& held) {
   std::vector<RebuiltBlock> rebuilt;
   for (const WrittenBlock& block : kWrittenBlocks) {
     if (block.name == kSorBlockLnkParams) continue;
@@ -220,7 +225,7 @@ std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& 
       }
     }
     std::optional<std::int64_t> unlistedAt;
-    if (choice.unlistedWhereRead && !entry && planner.Revision2() && at >= 0 && layout.Listed(block.name) == nullptr) {
+    if (!entry && planner.Revision2() && at >= 0 && layout.Listed(block.name) == nullptr) {
       unlistedAt = at;
     }
     rebuilt.push_back({block.name, std::move(*rewrite), entry, unlistedAt});
@@ -313,7 +318,7 @@ std::vector<Piece> PiecesInFileOrder(const SorSource& source, const SorMapLayout
     }
   }
   for (const RebuiltBlock& block : rebuilt) {
-    if (!block.unlistedAt) continue;
+    if (!WrittenWhereRead(block, choice)) continue;
     const std::int64_t end = source.BlockEnds[SorParserIndex(block.name)];
     pieces.push_back({*block.unlistedAt, std::max(*block.unlistedAt, end), &block.rewrite, std::nullopt, block.name});
   }
@@ -508,24 +513,46 @@ std::span<const SorLayoutChoice> SorLayoutChoices() {
   return kChoices;
 }
 
-SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choice) {
-  const std::span<const std::uint8_t> image(record.Source.Bytes.data(), static_cast<std::size_t>(record.Source.Length));
-  const SorMapLayout layout = ReadSorMapLayout(image);
-  if (record.Source.Length <= 0 || !layout.readable) return PlanWithoutSource(record);
+/// The blocks of a record read from a file whose map can be read: where the file holds each, and
+/// those the record writes anew.
+struct SorBlockPlanner::Found {
+  Found(const SorRecord& record, std::span<const std::uint8_t> image, SorMapLayout mapLayout)
+      : source(record.Source),
+        layout(std::move(mapLayout)),
+        planner(record),
+        held(LocateHeldBlocks(image, layout, record.Map)),
+        rebuilt(RebuiltBlocks(record, planner, layout, held)) {}
 
-  SourcePlanner planner(record);
-  const std::vector<SorHeldBlock> held = LocateHeldBlocks(image, layout, record.Map);
-  const std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(record, planner, layout, held, choice);
+  const SorSource& source;
+  const SorMapLayout layout;
+  SourcePlanner planner;
+  const std::vector<SorHeldBlock> held;
+  const std::vector<RebuiltBlock> rebuilt;
+};
+
+SorBlockPlanner::SorBlockPlanner(const SorRecord& record) : record_(record) {
+  const std::span<const std::uint8_t> image(record.Source.Bytes.data(), static_cast<std::size_t>(record.Source.Length));
+  SorMapLayout layout = ReadSorMapLayout(image);
+  if (record.Source.Length > 0 && layout.readable) found_ = std::make_unique<Found>(record, image, std::move(layout));
+}
+
+SorBlockPlanner::~SorBlockPlanner() = default;
+
+bool SorBlockPlanner::FromFile() const { return found_ != nullptr; }
+
+SorWritePlan SorBlockPlanner::Plan(const SorLayoutChoice& choice) const {
+  if (!found_) return PlanWithoutSource(record_);
+  const Found& found = *found_;
   SorWritePlan plan;
   SorBlockBuffer behindOwnBlocks;
-  if (planner.Revision2()) {
-    PlanFromFile(record.Source, layout, held, rebuilt, choice, plan, behindOwnBlocks);
+  if (found.planner.Revision2()) {
+    PlanFromFile(found.source, found.layout, found.held, found.rebuilt, choice, plan, behindOwnBlocks);
   } else {
-    PlanFromRevision1(layout, held, rebuilt, planner, choice, plan);
+    PlanFromRevision1(found.layout, found.held, found.rebuilt, found.planner, choice, plan);
   }
   SorWritePlan added;
-  for (const RebuiltBlock& block : rebuilt) {
-    if (block.entry || block.unlistedAt) continue;
+  for (const RebuiltBlock& block : found.rebuilt) {
+    if (block.entry || WrittenWhereRead(block, choice)) continue;
     added.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
                              static_cast<std::int64_t>(block.rewrite.body.size())});
     added.bodies.insert(added.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());

@@ -8,6 +8,7 @@
 // whose layout differs between the revisions are written in revision 2. This system's own blocks a
 // file lacks go after the others; the checksum block is not planned.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,7 +52,25 @@ struct SorLayoutChoice {
 /// The layouts to try, the usual one first.
 std::span<const SorLayoutChoice> SorLayoutChoices();
 
-SorWritePlan PlanSorBlocks(const SorRecord& record, const SorLayoutChoice& choice = {});
+/// What a save writes of a record: where the file it was read from holds each block and which blocks
+/// it writes anew, found once, laid out as each choice says. The record outlives the planner.
+class SorBlockPlanner {
+ public:
+  explicit SorBlockPlanner(const SorRecord& record);
+  ~SorBlockPlanner();
+  SorBlockPlanner(const SorBlockPlanner&) = delete;
+  SorBlockPlanner& operator=(const SorBlockPlanner&) = delete;
+
+  /// Whether the record was read from a file whose map can be read: only then do layouts differ.
+  bool FromFile() const;
+
+  SorWritePlan Plan(const SorLayoutChoice& choice = {}) const;
+
+ private:
+  struct Found;
+  const SorRecord& record_;
+  std::unique_ptr<Found> found_;
+};
 
 /// How many of the blocks a save builds two records build otherwise: none, and what one shows, the
 /// other shows.

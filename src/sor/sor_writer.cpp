@@ -60,13 +60,18 @@ int CreateTempBeside(const std::string& path, std::string& temp) {
   return -1;
 }
 
+/// The image read back, where it reads as a file that holds a trace; nothing otherwise.
+std::unique_ptr<SorRecord> ReadBack(std::span<const std::uint8_t> image) {
+  auto record = std::make_unique<SorRecord>();
+  if (ReadSorImage(image, *record) != SorReadResult::kOk || InspectSorFile(image, *record) == SorFileFinding::kNoTrace) {
+    return nullptr;
+  }
+  return record;
+}
+
 /// Whether the image reads back as a file that holds a trace: a save the program would then refuse
 /// to open must not take the place of a file it opened.
-bool ReadsBack(std::span<const std::uint8_t> image) {
-  auto record = std::make_unique<SorRecord>();
-  return ReadSorImage(image, *record) == SorReadResult::kOk &&
-         InspectSorFile(image, *record) != SorFileFinding::kNoTrace;
-}
+bool ReadsBack(std::span<const std::uint8_t> image) { return ReadBack(image) != nullptr; }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -82,11 +87,8 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 /// How many of the record's blocks the image reads back otherwise; more than any when it does not
 /// read back as a file that holds a trace.
 int BlocksReadOtherwise(const SorRecord& record, std::span<const std::uint8_t> image) {
-  auto copy = std::make_unique<SorRecord>();
-  if (ReadSorImage(image, *copy) != SorReadResult::kOk || InspectSorFile(image, *copy) == SorFileFinding::kNoTrace) {
-    return std::numeric_limits<int>::max();
-  }
-  return DifferingWrittenBlocks(record, *copy);
+  const std::unique_ptr<SorRecord> copy = ReadBack(image);
+  return copy ? DifferingWrittenBlocks(record, *copy) : std::numeric_limits<int>::max();
 }
 
 SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& plan, std::vector<std::uint8_t>& image) {
@@ -126,9 +128,10 @@ SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& pla
 
 SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image) {
   const std::span<const SorLayoutChoice> choices = SorLayoutChoices();
-  const SorWritePlan usual = PlanSorBlocks(record, choices.front());
+  const SorBlockPlanner planner(record);
+  const SorWritePlan usual = planner.Plan(choices.front());
   const SorWriteResult assembled = AssembleWithPlan(record, usual, image);
-  if (assembled != SorWriteResult::kOk || record.Source.Length <= 0) return assembled;
+  if (assembled != SorWriteResult::kOk || !planner.FromFile()) return assembled;
   int fewest = BlocksReadOtherwise(record, image);
   // A damaged file's blocks can be laid out in more than one way that keeps them all, and the
   // reader may place them otherwise in the copy than in the file: the copy holds the first layout
@@ -138,7 +141,7 @@ SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_
   std::vector<std::uint8_t> other;
   for (const SorLayoutChoice& choice : choices.subspan(1)) {
     if (fewest == 0) break;
-    SorWritePlan plan = PlanSorBlocks(record, choice);
+    SorWritePlan plan = planner.Plan(choice);
     if (std::find(tried.begin(), tried.end(), plan) != tried.end()) continue;
     if (AssembleWithPlan(record, plan, other) == SorWriteResult::kOk) {
       const int otherwise = BlocksReadOtherwise(record, other);
