@@ -296,8 +296,6 @@ TEST_F(SavedCopyTest, EventsRunningPastTheFileEndStopWhereTheSavedCopyListsItsOw
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }
 
-}  // namespace
-
 // A revision-2 file whose samples' count reaches past the samples it holds (their map size huge), the
 // last block before its checksum block, with a few bytes of no block behind that: the samples end at
 // the checksum block's name. In the copy those bytes stay behind the blocks the save adds, so that the
@@ -315,3 +313,5 @@ TEST_F(SavedCopyTest, BytesBehindTheChecksumBlockStayOutOfSamplesThatEndThere) {
   ASSERT_EQ(doc_->m_nPointCount, 100);
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
 }
+
+}  // namespace

@@ -108,8 +108,8 @@ TEST(SorDamagedSave, AnUnreadBlockTheUserReplacedIsSavedAsShown) {
 
 // Events whose identifier is damaged and whose map size is short are not read; behind their fields,
 // inside the place the reader holds them in up to the next block it reads, the file repeats its
-// supplier block, which the map does not list. A reanalysis's events
-// take the place of the unread events' bytes, not of the repeated block, which the save keeps.
+// supplier block, which the map does not list. A reanalysis's events take the place of the unread
+// events' bytes, not of the repeated block, which the save keeps.
 TEST(SorDamagedSave, EventsWrittenInPlaceOfUnreadEventsKeepARepeatedBlockBehindThem) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3});
   const auto asSound = ReadImage(sound);
