@@ -61,6 +61,7 @@ void BuildFibreParams(std::int32_t fileKind, const SorRecord& record, FibreParam
   out.EndThreshold = static_cast<float>(fxd.EndOfFibreThreshold / kThousandths);
   out.LossThreshold = static_cast<float>(fxd.LossThreshold / kThousandths);
   out.ReflectanceThreshold = static_cast<float>(fxd.ReflectanceThreshold / kThousandths);
+  out.WavelengthTenths = WavelengthFieldTenths(fxd.ActualWavelength);
 }
 
 void BuildLinkSummary(std::int32_t fileKind, const SorRecord& record, LinkSummaryRecord& out,

@@ -76,7 +76,7 @@ TracePreview TracePreviewOf(const SorRecord& record) {
   const SorFxdParams& fxd = record.FxdParams;
   TracePreview preview;
   preview.Time = TraceDateTimeOf(fxd.DateTime);
-  preview.Wavelength = static_cast<std::int16_t>(ConvertWavelengthField(fxd.ActualWavelength));
+  preview.WavelengthTenths = WavelengthFieldTenths(fxd.ActualWavelength);
   const int widths = std::clamp<int>(fxd.PulseWidthCount, 0, kSorMaxPulseWidths);
   if (widths > 0) preview.PulseWidth = fxd.PulseWidths[widths - 1];
   preview.Range = PreviewRangeOf(AcquisitionRangeKm(record), FileUnitNameOf(record));
@@ -110,7 +110,7 @@ std::string TracePreviewLines(const TracePreview& preview, std::string_view unit
   text += kLineEnd;
   text += g_CurrentStrings[kRowPulseWidth] + lumivane::Format("%d", preview.PulseWidth) + "ns";
   text += kLineEnd;
-  text += g_CurrentStrings[kRowWavelength] + lumivane::Format("%d", preview.Wavelength) + "nm";
+  text += g_CurrentStrings[kRowWavelength] + WavelengthText(preview.WavelengthTenths) + "nm";
   text += kLineEnd;
   text += g_CurrentStrings[kRowEventNumber] + lumivane::Format("%d", preview.EventCount);
   text += kLineEnd;

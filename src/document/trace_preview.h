@@ -14,7 +14,7 @@
 /// Summary of one file's header as the open shows it.
 struct TracePreview {
   TraceDateTime Time{};
-  std::int16_t Wavelength = 0;  // nm
+  std::int32_t WavelengthTenths = 0;  // 0.1 nm
   std::uint16_t PulseWidth = 0;  // ns, the last pulse width listed
   float Range = 0.0f;           // acquisition range, in the unit g_PreviewUnitName names
   std::int16_t EventCount = 0;

@@ -4,6 +4,7 @@
 #include "platform/number_format.h"
 #include "trace/display_records.h"
 #include "trace/trace_conversions.h"
+#include "trace/wavelength.h"
 #include "vocabulary/text_table.h"
 
 namespace {
@@ -67,7 +68,7 @@ PaneLines ParametersLines(const COtdrDoc& doc, const LengthUnit& unit) {
   return {
       line(kRowRange, RangeText(doc, unit)),
       line(kRowPulseWidth, lumivane::Format(" %4dns ", p.PulseWidth)),
-      line(kRowWavelength, lumivane::Format(" %5dnm ", p.Wavelength)),
+      line(kRowWavelength, lumivane::Format(" %5snm ", WavelengthText(p.WavelengthTenths))),
       line(kRowIor, lumivane::Format(" %8.5f ", p.GroupIndex)),
       line(kRowScatterCoef, lumivane::Format(" %5.1f dB", p.Backscatter)),
       line(kRowAverageTime, FormatAveragingTime(p.AveragingTime)),

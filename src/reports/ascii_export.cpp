@@ -7,6 +7,7 @@
 #include "sor/sor_text.h"
 #include "trace/display_records.h"
 #include "trace/trace_conversions.h"
+#include "trace/wavelength.h"
 #include "platform/ascii_case.h"
 #include "panes/event_table_cells.h"
 #include "platform/number_format.h"
@@ -111,7 +112,7 @@ void AppendParameters(std::string& out, const COtdrDoc& doc, const ExportUnit& u
   }
   AppendLine(out, 165, range);
   AppendLine(out, 166, lumivane::Format("%d ns", p.PulseWidth));
-  AppendLine(out, 167, lumivane::Format("%d nm", p.Wavelength));
+  AppendLine(out, 167, WavelengthText(p.WavelengthTenths) + " nm");
   AppendLine(out, 168, lumivane::Format("%.5f", p.GroupIndex));
   AppendLine(out, 169, lumivane::Format("%.1f dB", p.Backscatter));
   std::string time;

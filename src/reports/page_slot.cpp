@@ -8,6 +8,7 @@
 #include "platform/number_format.h"
 #include "sor/sor_text.h"
 #include "trace/trace_conversions.h"
+#include "trace/wavelength.h"
 #include "vocabulary/length_unit.h"
 #include "vocabulary/text_table.h"
 
@@ -108,7 +109,7 @@ std::string FillPageSlotInfo(PageSlot& slot, const SorRecord& record, const Fibr
   t[7] = Labelled(43, FibreTypeName(gen.FiberType));
   t[8] = RangeText(fibre);
   t[9] = Row(89) + Format("%6d ns", fibre.PulseWidth);
-  t[10] = Row(90) + Format("%6d nm", fibre.Wavelength);
+  t[10] = Row(90) + Format("%6s nm", WavelengthText(fibre.WavelengthTenths));
   t[11] = Row(91) + Format(" %8.5f", static_cast<double>(fibre.GroupIndex));
   t[12] = Row(92) + Format("%5.2f dB", static_cast<double>(fibre.Backscatter));
   t[23] = Labelled(336, HeaderValue(record.NorvalexParams.JobID));

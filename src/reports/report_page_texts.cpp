@@ -9,6 +9,7 @@
 #include "sor/sor_text.h"
 #include "trace/display_records.h"
 #include "trace/trace_conversions.h"
+#include "trace/wavelength.h"
 #include "vocabulary/text_table.h"
 
 using lumivane::Format;
@@ -119,7 +120,7 @@ std::array<std::string, 21> TraceInfoLines(const TraceInfoInputs& in) {
       Row(kRowCustomer) + " : " + HeaderText(SorTextView(in.record.NorvalexParams.Customer)),
       std::string(),
       Row(kRowDevice) + std::string(in.deviceName),
-      Row(kRowWavelength) + Format("%6d nm", f.Wavelength),
+      Row(kRowWavelength) + Format("%6s nm", WavelengthText(f.WavelengthTenths)),
       Row(kRowAverageTime) + ReportAverageTime(f.AveragingTime),
       Row(kRowReflThreshold) + Format("%6.2f dB", ReflectanceThresholdDb(f)),
   };

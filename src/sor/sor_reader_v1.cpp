@@ -70,14 +70,28 @@ SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target) 
   in.Seek(kV1FirstEntry);
   int stored = 0;
   std::int64_t searchFrom = 0;
-  // Each name is looked for from where the one before was found (from the start after a miss); a
-  // list of every name in the file answers all of them with one pass over the image.
-  const std::vector<SorBlockName> names = ListSorBlockNames(image);
-  for (const auto name : kRecordedEntries) {
-    const auto found = std::find_if(names.begin(), names.end(), [&](const SorBlockName& candidate) {
+  // Each name is looked for from where the one before was found (from the start after a miss). The
+  // map, which opens the file, holds the names its entries list: a list of the names in it answers
+  // a lookup that finds one there, and only a lookup that does not needs a list of every name in the
+  // file, made in one pass over the image.
+  const std::vector<SorBlockName> mapNames =
+      ListSorBlockNames(image.first(std::min<std::size_t>(mapSize, image.size())));
+  std::vector<SorBlockName> fileNames;
+  bool fileListed = false;
+  const auto firstFrom = [&](const std::vector<SorBlockName>& names, std::string_view name) {
+    return std::find_if(names.begin(), names.end(), [&](const SorBlockName& candidate) {
       return candidate.at >= searchFrom && kSorBlockNames[candidate.index] == name;
     });
-    const std::int64_t at = found == names.end() ? -1 : found->at;
+  };
+  for (const auto name : kRecordedEntries) {
+    auto found = firstFrom(mapNames, name);
+    std::int64_t at = found == mapNames.end() ? -1 : found->at;
+    if (at < 0) {
+      if (!fileListed) fileNames = ListSorBlockNames(image);
+      fileListed = true;
+      found = firstFrom(fileNames, name);
+      at = found == fileNames.end() ? -1 : found->at;
+    }
     searchFrom = std::max<std::int64_t>(at, 0);
     if (at < 0 || stored >= kSorMaxMapEntries) continue;
     SorMapEntry& entry = map.Entries[stored++];

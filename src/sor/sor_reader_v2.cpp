@@ -29,7 +29,8 @@ using Placements = std::array<BlockPlacement, kSorParsedBlockCount>;
 /// Each parsed block where the file holds the first entry of its name that the map lists. A block
 /// held anywhere but where the map's sizes put it, or listed but not held, means map and blocks
 /// disagree: the file is damaged. A block the map does not list, found by its name past the map, is
-/// read up to the next block too, as damage.
+/// read up to the next block too, as damage. Where the map places every block, its blocks fill the
+/// file and no other block stands anywhere: the file is not searched for names.
 Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
                        std::int64_t searchStart) {
   Placements placed;
@@ -37,7 +38,8 @@ Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::ve
   for (const SorHeldBlock& block : held) {
     if (block.start >= 0) starts.push_back(block.start);
   }
-  const std::vector<SorBlockName> names = ListSorBlockNames(image);
+  const std::vector<SorBlockName> names =
+      MapPlacesEveryBlock(image, layout) ? std::vector<SorBlockName>{} : ListSorBlockNames(image);
   for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
     const std::string_view name = kSorBlockParsers[index].name;
     BlockPlacement& block = placed[index];

@@ -63,6 +63,7 @@ struct FibreParamsRecord {
   float EndThreshold;          // dB
   float LossThreshold;         // dB
   float ReflectanceThreshold;  // dB
+  std::int32_t WavelengthTenths;  // 0.1 nm, the file's own wavelength as it is shown
 };
 
 /// The reflectance threshold (dB) as the negative value it is: files store its magnitude, a
@@ -121,7 +122,7 @@ struct MarkerState {
 
 // Every field of these records is 32 bits wide, packed without gaps.
 static_assert(sizeof(EventRow) == 12 * 4);
-static_assert(sizeof(FibreParamsRecord) == 9 * 4);
+static_assert(sizeof(FibreParamsRecord) == 10 * 4);
 static_assert(sizeof(LinkSummaryRecord) == 5 * 4);
 static_assert(sizeof(TraceDateTime) == 6 * 4);
 static_assert(std::is_trivially_copyable_v<EventRow>);

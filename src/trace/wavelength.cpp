@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/number_format.h"
 #include "sor/sor_record.h"
+
+std::string WavelengthText(std::int32_t tenths) {
+  return tenths % 10 == 0 ? lumivane::Format("%d", tenths / 10) : lumivane::Format("%.1f", tenths / 10.0);
+}
 
 std::int32_t ConvertWavelengthField(std::int16_t field) {
   const std::int32_t tenths = WavelengthFieldTenths(field);

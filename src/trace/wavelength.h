@@ -5,6 +5,7 @@
 // (the display model, the preview, reanalysis, the limits) goes through these helpers.
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct SorRecord;
 
@@ -18,6 +19,10 @@ inline constexpr double kLowestWavelengthNm = 200.0;
 inline constexpr std::int32_t WavelengthFieldTenths(std::int16_t field) {
   return field < kWavelengthTenthsFrom ? field * 10 : field;
 }
+
+/// The file's own wavelength as every view shows it, from tenths of a nanometre: whole nanometres as
+/// they are ("1310"), a laser off the whole nanometre with its tenth ("1556.3").
+std::string WavelengthText(std::int32_t tenths);
 
 /// Whole nanometres of an actual-wavelength field: tenths rounded half up (13105 gives 1311),
 /// whole-nanometre fields as they are (1625 gives 1625).

@@ -97,7 +97,7 @@ TEST_F(TracePreviewTest, ShowsTheFiveHeaderLinesOfAFile) {
        "km"},
       {"feet", feet,
        Text("Measure Date(m/d/y): ", "  02/29/2000 11:59:59") + Text("Range:                  ", "3.281kft") +
-           Text("PulseWidth:         ", "10000ns") + Text("Waveleng:           ", "1311nm") +
+           Text("PulseWidth:         ", "10000ns") + Text("Waveleng:           ", "1310.5nm") +
            Text("Event Number:   ", "0"),
        "kft"},
       {"miles", miles,
@@ -121,7 +121,7 @@ TEST_F(TracePreviewTest, ConvertsRangeUnitsWavelengthAndPulseWidths) {
     PreviewSpec spec;
     float range;
     std::int16_t pulseWidth;
-    std::int16_t wavelength;
+    std::int32_t wavelengthTenths;
     const char* fileUnit;
     const char* previewUnit;
   };
@@ -150,16 +150,16 @@ TEST_F(TracePreviewTest, ConvertsRangeUnitsWavelengthAndPulseWidths) {
   offsets.userOffset = 400;
   offsets.acquisitionOffset = 100;
   const Case cases[] = {
-      {"feet", feet, 3.280839895f, 1000, 1550, "kft", "kft"},
-      {"miles", miles, 6.2137119f, 1000, 1550, "mi", "mi"},
-      {"whole nm", wholeNm, 50.0f, 1000, 1625, "km", "km"},
-      {"tenths", tenths, 50.0f, 1000, 1625, "km", "km"},
-      {"last pulse width wins", widths, 50.0f, 10000, 1550, "km", "km"},
-      {"range from the time range", noDistance, static_cast<float>(2.99792458 / 146800 * 489700), 1000, 1550,
+      {"feet", feet, 3.280839895f, 1000, 15500, "kft", "kft"},
+      {"miles", miles, 6.2137119f, 1000, 15500, "mi", "mi"},
+      {"whole nm", wholeNm, 50.0f, 1000, 16250, "km", "km"},
+      {"tenths", tenths, 50.0f, 1000, 16250, "km", "km"},
+      {"last pulse width wins", widths, 50.0f, 10000, 15500, "km", "km"},
+      {"range from the time range", noDistance, static_cast<float>(2.99792458 / 146800 * 489700), 1000, 15500,
        "km", "km"},
-      {"no group index", noGroupIndex, 0.0f, 1000, 1550, "km", "km"},
-      {"other units kept", kilometres, 50.0f, 1000, 1550, "km", "km"},
-      {"offsets", offsets, static_cast<float>(2.99792458 / 146800 * 489700), 1000, 1550, "km", "km"},
+      {"no group index", noGroupIndex, 0.0f, 1000, 15500, "km", "km"},
+      {"other units kept", kilometres, 50.0f, 1000, 15500, "km", "km"},
+      {"offsets", offsets, static_cast<float>(2.99792458 / 146800 * 489700), 1000, 15500, "km", "km"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +170,7 @@ TEST_F(TracePreviewTest, ConvertsRangeUnitsWavelengthAndPulseWidths) {
     ASSERT_EQ(ReadTracePreview(image, preview, fileUnit, previewUnit), -1);
     EXPECT_FLOAT_EQ(preview.Range, c.range);
     EXPECT_EQ(preview.PulseWidth, c.pulseWidth);
-    EXPECT_EQ(preview.Wavelength, c.wavelength);
+    EXPECT_EQ(preview.WavelengthTenths, c.wavelengthTenths);
     EXPECT_EQ(preview.EventCount, 7);
     EXPECT_EQ(fileUnit, c.fileUnit);
     EXPECT_EQ(previewUnit, c.previewUnit);

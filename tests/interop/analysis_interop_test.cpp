@@ -13,8 +13,6 @@
 
 namespace {
 
-using lumivane::test::SampleSorFiles;
-
 // The engine's input as a reanalysis builds it: the first trace in dB (sample / 1000, the scale
 // factor not applied) over the fibre length the group index gives the data spacing.
 std::vector<TracePoint> TraceOf(const SorRecord& record) {
@@ -47,8 +45,7 @@ AnalysisParams ParamsOf(const SorRecord& record) {
 
 TEST(AnalysisInterop, EveryTraceAnalysesIntoAWellFormedEventList) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     auto record = std::make_unique<SorRecord>();
     ASSERT_EQ(ReadSorImage(file.bytes, *record), SorReadResult::kOk);
     std::vector<TracePoint> points = TraceOf(*record);
@@ -57,7 +54,7 @@ TEST(AnalysisInterop, EveryTraceAnalysesIntoAWellFormedEventList) {
     const int count = AnalyzeTrace(points, events, params);
     ExpectWellFormedEvents(events, count, std::max<int>(static_cast<int>(points.size()), 1));
     std::cout << file.name << ": " << points.size() << " samples, " << count << " events\n";
-  }
+  });
 }
 
 }  // namespace

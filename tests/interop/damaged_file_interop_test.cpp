@@ -35,7 +35,6 @@
 namespace {
 
 using lumivane::test::Bytes;
-using lumivane::test::SampleSorFiles;
 using lumivane::test::ShownTrace;
 using lumivane::test::TempDir;
 
@@ -69,7 +68,7 @@ class DamagedFileInterop : public ::testing::Test {
 };
 
 TEST_F(DamagedFileInterop, AnEmptyEntryRepeatingABlockWarnsShowsTheFileAndSavesItOnce) {
-  for (const auto& file : SampleSorFiles()) {
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const std::string soundPath = dir_.WriteFile("sound.sor", file.bytes);
     ASSERT_EQ(Open(soundPath), std::vector<std::string>{}) << file.name;
     const ShownTrace sound = ShownNow();
@@ -91,15 +90,15 @@ TEST_F(DamagedFileInterop, AnEmptyEntryRepeatingABlockWarnsShowsTheFileAndSavesI
       lumivane::test::ExpectSameShown(ShownNow(), soundSavedShown);
       EXPECT_EQ(lumivane::test::ImageDifference(OpenAndSave("again.sor", saved), saved), "");
     }
-  }
+  });
 }
 
 // A block whose identifier alone is damaged fills the place its map gives it, so the reader finds it
 // there: it is shown as read, and a save writes it back as the file holds it, so the copy warns again
 // and shows the same. (One whose fields do not fill its place is not read; its bytes go back too.)
 TEST_F(DamagedFileInterop, ABlockWhoseIdentifierIsDamagedIsShownAndSavedAsTheFileHoldsIt) {
-  for (const auto& file : SampleSorFiles()) {
-    if (!IsSorV2(file.bytes)) continue;  // revision-1 blocks carry no identifier
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
+    if (!IsSorV2(file.bytes)) return;  // revision-1 blocks carry no identifier
     const std::string soundPath = dir_.WriteFile("sound.sor", file.bytes);
     ASSERT_EQ(Open(soundPath), std::vector<std::string>{}) << file.name;
     const ShownTrace sound = ShownNow();
@@ -112,15 +111,14 @@ TEST_F(DamagedFileInterop, ABlockWhoseIdentifierIsDamagedIsShownAndSavedAsTheFil
       const Bytes copy = lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, damaged, Warned());
       EXPECT_EQ(lumivane::test::MappedBlockBytes(copy, name), lumivane::test::MappedBlockBytes(damaged, name));
     }
-  }
+  });
 }
 
 // The lowest and highest user offsets, and one that puts the zero a sample past the trace's end: the
 // file warns and shows what it shows with its zero at the first sample; a save keeps the field as
 // read, so the saved copy warns again.
 TEST_F(DamagedFileInterop, AUserOffsetOffTheTraceWarnsCountsFromTheFirstSampleAndIsSavedAsRead) {
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     ASSERT_EQ(Open(dir_.WriteFile("sound.sor", file.bytes)), std::vector<std::string>{});
     const SorFxdParams& fxd = doc_->m_SorRecord.FxdParams;
     // Times from the first sample: to the front panel, and to the last sample.
@@ -140,14 +138,14 @@ TEST_F(DamagedFileInterop, AUserOffsetOffTheTraceWarnsCountsFromTheFirstSampleAn
       const Bytes copy = lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, damaged, Warned());
       EXPECT_EQ(lumivane::test::ReadImage(copy)->GenParams.UserOffset, offset);
     }
-  }
+  });
 }
 
 // "UserName" and its zero byte written into the middle of each block of another maker's: the file
 // opens as it did, and so does each saved copy, that block's bytes kept.
 TEST_F(DamagedFileInterop, ABlockNameInsideAnotherMakersBlockStaysItsData) {
   const std::string name("UserName", 9);
-  for (const auto& file : SampleSorFiles()) {
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const std::vector<std::string> messages = Open(dir_.WriteFile("file.sor", file.bytes));
     for (const SorMappedBlock& block : ReadSorMapLayout(file.bytes).blocks) {
       const bool foreign = std::find(kSorBlockNames.begin(), kSorBlockNames.end(), block.name) == kSorBlockNames.end();
@@ -158,7 +156,7 @@ TEST_F(DamagedFileInterop, ABlockNameInsideAnotherMakersBlockStaysItsData) {
       const Bytes copy = lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, image, messages);
       EXPECT_EQ(lumivane::test::MappedBlockBytes(copy, block.name), lumivane::test::MappedBlockBytes(image, block.name));
     }
-  }
+  });
 }
 
 // This system's job block before the checksum of each file, in either revision: its texts are shown,
@@ -166,9 +164,8 @@ TEST_F(DamagedFileInterop, ABlockNameInsideAnotherMakersBlockStaysItsData) {
 TEST_F(DamagedFileInterop, TheJobBlockIsShownAndKeptInEitherRevision) {
   const std::string block("NorvalexParams\0JOB42\0ACME\0", 26);
   const Bytes body(block.begin(), block.end());
-  for (const auto& file : SampleSorFiles()) {
-    if (ReadSorMapLayout(file.bytes).Listed(kSorBlockVendor) != nullptr) continue;
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
+    if (ReadSorMapLayout(file.bytes).Listed(kSorBlockVendor) != nullptr) return;
     const std::vector<std::string> messages = Open(dir_.WriteFile("file.sor", file.bytes));
     const Bytes image = lumivane::test::WithBlockInserted(file.bytes, kSorBlockCksum, kSorBlockVendor, body);
     ASSERT_EQ(Open(dir_.WriteFile("job.sor", image)), messages);
@@ -176,7 +173,7 @@ TEST_F(DamagedFileInterop, TheJobBlockIsShownAndKeptInEitherRevision) {
     EXPECT_EQ(SorTextView(doc_->m_SorRecord.NorvalexParams.Customer), u"ACME");
     const Bytes copy = lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, image, messages);
     EXPECT_EQ(lumivane::test::MappedBlockBytes(copy, kSorBlockVendor), body);
-  }
+  });
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ class DamagedVariantsInterop : public ::testing::Test {
 
 TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepItsBlocks) {
   std::map<Outcome, int> counts;
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const bool revision1 = !IsSorV2(file.bytes);
     for (const DamagedVariant& variant : lumivane::test::DamagedVariants(file.bytes)) {
       SCOPED_TRACE(file.name + ": " + variant.name);
@@ -139,7 +139,7 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
       }
       ExpectSavesKeepTheBlocks(variant);
     }
-  }
+  });
   std::string summary;
   for (const auto& [outcome, count] : counts) summary += std::string(NameOf(outcome)) + " " + std::to_string(count) + "  ";
   RecordProperty("outcomes", summary);
@@ -150,9 +150,9 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
 /// shows, and its saves keep the padded block byte for byte and open silently again.
 TEST_F(DamagedVariantsInterop, APaddedBlockOpensSilentlyShowsTheFilesValuesAndItsSavesKeepIt) {
   int padded = 0;
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const std::string soundPath = dir_.WriteFile("sound.sor", file.bytes);
-    if (Open(soundPath) != Outcome::Whole) continue;
+    if (Open(soundPath) != Outcome::Whole) return;
     const std::vector<std::string> shown = lumivane::test::TableAndTotalsShown(*doc_);
     for (const lumivane::test::PaddedVariant& variant : lumivane::test::PaddedVariants(file.bytes)) {
       SCOPED_TRACE(file.name + ": " + variant.name);
@@ -174,7 +174,7 @@ TEST_F(DamagedVariantsInterop, APaddedBlockOpensSilentlyShowsTheFilesValuesAndIt
         EXPECT_EQ(lumivane::test::TableAndTotalsShown(*doc_), shown);
       }
     }
-  }
+  });
   std::printf("padded variants: %d\n", padded);
   EXPECT_GT(padded, 0);
 }
@@ -182,8 +182,8 @@ TEST_F(DamagedVariantsInterop, APaddedBlockOpensSilentlyShowsTheFilesValuesAndIt
 /// Batch Edit of a warned revision-2 copy changes its operator and keeps every other block it held.
 TEST_F(DamagedVariantsInterop, BatchEditOfAWarnedVariantKeepsEveryOtherBlock) {
   int edited = 0;
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
-    if (!IsSorV2(file.bytes)) continue;
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
+    if (!IsSorV2(file.bytes)) return;
     for (const DamagedVariant& variant : lumivane::test::DamagedVariants(file.bytes)) {
       SCOPED_TRACE(file.name + ": " + variant.name);
       const std::string path = dir_.WriteFile("batch.sor", variant.image);
@@ -204,18 +204,18 @@ TEST_F(DamagedVariantsInterop, BatchEditOfAWarnedVariantKeepsEveryOtherBlock) {
       ASSERT_NE(Open(path), Outcome::Refused);
       EXPECT_EQ(std::u16string(SorTextView(doc_->m_SorRecord.GenParams.Operator)), u"OPERATOR-7");
     }
-  }
+  });
   EXPECT_GT(edited, 0);
 }
 
 /// A key-event count that disagrees with the events the block holds: every event it holds is shown,
 /// and deleting one of them saves every other one, those the count left out included.
 TEST_F(DamagedVariantsInterop, AnEventEditOfAVariantWhoseCountDisagreesKeepsEveryOtherEvent) {
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const std::string soundPath = dir_.WriteFile("sound.sor", file.bytes);
     ASSERT_NE(Open(soundPath), Outcome::Refused);
     const int held = doc_->m_nEventCount;
-    if (held < 3) continue;
+    if (held < 3) return;
     for (const DamagedVariant& variant : lumivane::test::DamagedVariants(file.bytes)) {
       if (variant.name.find("KeyEvents event count") == std::string::npos) continue;
       SCOPED_TRACE(file.name + ": " + variant.name);
@@ -227,7 +227,7 @@ TEST_F(DamagedVariantsInterop, AnEventEditOfAVariantWhoseCountDisagreesKeepsEver
       ASSERT_NE(Open(path), Outcome::Refused);
       EXPECT_EQ(doc_->m_nEventCount, held - 1);
     }
-  }
+  });
 }
 
 }  // namespace

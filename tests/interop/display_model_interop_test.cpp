@@ -85,8 +85,7 @@ void ExpectModelUsable(const TraceDisplayModel& model) {
 // inside the trace in every part of the display model.
 TEST(DisplayModelInterop, EveryValueOfEverySampleFileIsUsable) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const std::vector<std::uint8_t>& bytes = file.bytes;
     auto model = std::make_unique<TraceDisplayModel>();
     ASSERT_EQ(ReadSorImage(bytes, model->m_SorRecord), SorReadResult::kOk);
@@ -101,7 +100,7 @@ TEST(DisplayModelInterop, EveryValueOfEverySampleFileIsUsable) {
     if (ReadTracePreview(bytes, preview, fileUnit, previewUnit) < 0) {
       EXPECT_TRUE(std::isfinite(preview.Range));
     }
-  }
+  });
 }
 
 }  // namespace

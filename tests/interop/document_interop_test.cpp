@@ -21,8 +21,6 @@
 
 namespace {
 
-using lumivane::test::SampleSorFiles;
-
 TEST(DocumentInterop, EveryFileOpensAsTheCurrentTrace) {
   SKIP_WITHOUT_SAMPLES();
   InitLanguageTable();
@@ -30,8 +28,7 @@ TEST(DocumentInterop, EveryFileOpensAsTheCurrentTrace) {
   lumivane::test::RecordingMessageSink sink;
   lumivane::ScopedMessageSink scoped(sink);
   auto doc = std::make_unique<COtdrDoc>();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     sink.Clear();
     const std::string path = lumivane::JoinPath(lumivane::test::SampleDir(), file.name);
     ASSERT_EQ(doc->OpenTraceFile(path, 0, doc->m_SorRecord), 1);
@@ -42,7 +39,7 @@ TEST(DocumentInterop, EveryFileOpensAsTheCurrentTrace) {
     auto direct = std::make_unique<SorRecord>();
     ASSERT_EQ(ReadSorImage(file.bytes, *direct), SorReadResult::kOk);
     EXPECT_TRUE(lumivane::test::SameBytes(*direct, doc->m_SorRecord));
-  }
+  });
 }
 
 TEST(DocumentInterop, SaveAsOfAnOpenedFileKeepsEveryBlockAndEveryValue) {
@@ -53,8 +50,7 @@ TEST(DocumentInterop, SaveAsOfAnOpenedFileKeepsEveryBlockAndEveryValue) {
   lumivane::ScopedMessageSink scoped(sink);
   lumivane::test::TempDir dir;
   auto doc = std::make_unique<COtdrDoc>();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     // Opened as the open path opens it: the display model writes what it derives into the record.
     const std::string path = lumivane::JoinPath(lumivane::test::SampleDir(), file.name);
     ASSERT_EQ(doc->OpenTraceFile(path, 0, doc->m_SorRecord), 1);
@@ -75,7 +71,7 @@ TEST(DocumentInterop, SaveAsOfAnOpenedFileKeepsEveryBlockAndEveryValue) {
     EXPECT_TRUE(lumivane::test::SameBytes(before->FxdParams, after->FxdParams));
     EXPECT_TRUE(lumivane::test::SameBytes(before->DataPts, after->DataPts));
     EXPECT_TRUE(sink.messages().empty());
-  }
+  });
 }
 
 }  // namespace

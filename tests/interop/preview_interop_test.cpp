@@ -19,8 +19,8 @@ using PreviewInterop = PreviewFixture;
 TEST_F(PreviewInterop, PreviewShowsWhatTheOpenShowsOfEveryFileAndItsDamagedCopies) {
   SKIP_WITHOUT_SAMPLES();
   int compared = 0;
-  for (const SampleFile& file : SampleSorFiles()) {
-    if (!IsSorV2(file.bytes)) continue;  // the preview shows revision-2 headers only
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
+    if (!IsSorV2(file.bytes)) return;  // the preview shows revision-2 headers only
     SCOPED_TRACE(file.name);
     const Bytes& bytes = file.bytes;
     std::vector<std::pair<std::string, Bytes>> cases = {
@@ -38,7 +38,7 @@ TEST_F(PreviewInterop, PreviewShowsWhatTheOpenShowsOfEveryFileAndItsDamagedCopie
       ExpectPreviewMatchesOpen(dir_.WriteFile(name + ".sor", image));
       ++compared;
     }
-  }
+  });
   EXPECT_GT(compared, 0);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The trace files of the folder named by OTDR_SAMPLE_DIR, shared by every interop test.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +21,16 @@ std::vector<SampleFile> SorFilesIn(const std::string& dir);
 
 /// Every ".sor" file of the folder (suffix in any case), sorted by name; read once per process.
 const std::vector<SampleFile>& SampleSorFiles();
+
+/// Runs `check` on every file of the folder under the file's name. A fatal failure ends the check of
+/// that file only: a failing file never hides the files after it.
+template <typename Check>
+void ForEachSampleFile(Check check) {
+  for (const SampleFile& file : SampleSorFiles()) {
+    SCOPED_TRACE(file.name);
+    check(file);
+  }
+}
 
 }  // namespace lumivane::test
 

@@ -80,8 +80,7 @@ std::vector<MappedBlock> MappedBlocks(const std::vector<std::uint8_t>& file) {
 // Some instruments pad a block behind its fields with bytes of their own; no field lies outside its block.
 TEST(SorInterop, EveryBlockReadEndsInsideTheBlockTheFilesMapGivesIt) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const bool revision2 = IsSorV2(file.bytes);
     auto record = std::make_unique<SorRecord>();
     EXPECT_EQ(ReadSorImage(file.bytes, *record), SorReadResult::kOk);
@@ -100,26 +99,25 @@ TEST(SorInterop, EveryBlockReadEndsInsideTheBlockTheFilesMapGivesIt) {
         EXPECT_EQ(scratch->Source.DamagedBlocks, 0) << parser.name;
       }
     }
-  }
+  });
 }
 
 TEST(SorInterop, EveryFileReadsAndReportsItsChecksum) {
   SKIP_WITHOUT_SAMPLES();
   ASSERT_FALSE(SampleSorFiles().empty()) << "no .sor file in " << lumivane::test::SampleDir();
-  for (const auto& file : SampleSorFiles()) {
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     auto record = std::make_unique<SorRecord>();
     const SorReadResult result = ReadSorImage(file.bytes, *record);
     EXPECT_EQ(result, SorReadResult::kOk) << file.name;
     std::cout << file.name << ": " << file.bytes.size() << " bytes, revision " << (IsSorV2(file.bytes) ? 2 : 1)
               << ", " << record->KeyEvents.KeyEventCount << " events, " << record->DataPts.Traces[0].PointCount
               << " points, checksum " << ChecksumText(VerifySorChecksum(file.bytes)) << '\n';
-  }
+  });
 }
 
 TEST(SorInterop, WritingKeepsEveryBlockOfTheSourceAndReadsBackAsTheSameRecord) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     auto read = std::make_unique<SorRecord>();
     ASSERT_EQ(ReadSorImage(file.bytes, *read), SorReadResult::kOk);
     std::vector<std::uint8_t> written;
@@ -129,7 +127,7 @@ TEST(SorInterop, WritingKeepsEveryBlockOfTheSourceAndReadsBackAsTheSameRecord) {
     ASSERT_EQ(ReadSorImage(written, *reread), SorReadResult::kOk);
     EXPECT_TRUE(lumivane::test::SameBytes(*WrittenContent(*read), *WrittenContent(*reread)));
     std::cout << file.name << ": " << file.bytes.size() << " bytes read, " << written.size() << " written\n";
-  }
+  });
 }
 
 }  // namespace

@@ -50,8 +50,7 @@ bool SitsOnAPeak(const TraceDisplayModel& model, int index, int pulse) {
 
 TEST(ValuesInterop, EveryStoredReflectionSitsOnAPeakOfTheTrace) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const auto model = LoadModel(file);
     ASSERT_NE(model, nullptr);
     const SorRecord& record = model->m_SorRecord;
@@ -63,17 +62,16 @@ TEST(ValuesInterop, EveryStoredReflectionSitsOnAPeakOfTheTrace) {
       if (index < 0 || index >= model->m_nPointCount) continue;
       EXPECT_TRUE(SitsOnAPeak(*model, index, pulse)) << "event " << i + 1 << " at sample " << index;
     }
-  }
+  });
 }
 
 TEST(ValuesInterop, TheRangeShownAgreesWithTheExtentOfTheSamples) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const auto model = LoadModel(file);
     ASSERT_NE(model, nullptr);
     const double range = model->m_FibreParams.Range;
-    if (range == 0.0) continue;  // "Auto"
+    if (range == 0.0) return;  // "Auto"
     // Instruments acquire a little beyond their range: the range is never longer than the samples
     // reach, beyond the rounding of its one decimal, and not much shorter.
     EXPECT_LE(range, model->m_dFibreLengthKm + 0.05);
@@ -84,7 +82,7 @@ TEST(ValuesInterop, TheRangeShownAgreesWithTheExtentOfTheSamples) {
     if (ReadTracePreview(file.bytes, preview, fileUnit, previewUnit) < 0 && fileUnit == "km") {
       EXPECT_FLOAT_EQ(preview.Range, static_cast<float>(range)) << "open dialog's preview";
     }
-  }
+  });
 }
 
 }  // namespace

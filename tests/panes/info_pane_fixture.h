@@ -81,7 +81,7 @@ class InfoPaneTest : public ::testing::Test {
     d.m_EventRows[1] = Row(1, kEventNonReflective, 5.0f, 0.0f);
     d.m_EventRows[2] = Row(2, kEventEnd, 8.0f, -45.0f);
     d.m_nEventCount = 3;
-    d.m_FibreParams = {10.0f, 100, 1550, 1.4682f, -81.0f, 3725, 3.0f, 0.05f, -40.0f};
+    d.m_FibreParams = {10.0f, 100, 1550, 1.4682f, -81.0f, 3725, 3.0f, 0.05f, -40.0f, 15500};
     d.m_LinkSummary = {10.0f, 8.0f, 1.95f, 0.0f, 0.24375f};
     d.m_TraceDateTime = {9, 5, 14, 7, 3, 2021};
     MarkerState& m = d.m_MarkerState;

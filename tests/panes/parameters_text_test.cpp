@@ -27,6 +27,11 @@ TEST_F(ParametersTextTest, ShowsTheAcquisitionParametersOfTheFixture) {
   EXPECT_EQ(ParametersLines(*doc, Unit("mi"))[0].value, "  6.2 mi");
 }
 
+TEST_F(ParametersTextTest, ALaserOffTheWholeNanometreShowsItsTenth) {
+  doc->m_FibreParams.WavelengthTenths = 15563;
+  EXPECT_EQ(ParametersLines(*doc, Unit("km"))[2].value, " 1556.3nm ");
+}
+
 TEST_F(ParametersTextTest, AutomaticRangeShowsAutoWithoutUnit) {
   doc->m_FibreParams.Range = 0.0f;
   for (const char* unit : {"km", "kft", "mi"}) EXPECT_EQ(ParametersLines(*doc, Unit(unit))[0].value, "Auto");

@@ -58,7 +58,7 @@ class AsciiExportTest : public ::testing::Test {
     SetSorText(gen.TerminatingLocation, std::string_view("Site \xC4"));  // a Latin-1 byte stays one byte
     SetSorText(gen.Operator, std::string_view("Op"));
     d.m_SorRecord.FxdParams.AcquisitionRangeDistance = 200000;
-    d.m_FibreParams = FibreParamsRecord{20.0f, 1000, 1550, 1.4682f, -79.4f, 30, 3.0f, 0.2f, 52.0f};
+    d.m_FibreParams = FibreParamsRecord{20.0f, 1000, 1550, 1.4682f, -79.4f, 30, 3.0f, 0.2f, 52.0f, 15500};
     d.m_EventRows[0] = Row(kEventLaunch, 0.0f, -45.123f, 0.0f, 0.0f, 0.0f);
     d.m_EventRows[1] = Row(kEventNonReflective, 5.0f, 0.0f, 0.123f, 0.2f, 1.123f);
     d.m_EventRows[2] = Row(kEventEnd, 12.34567f, -14.5f, 0.0f, 0.19f, 3.456f);

@@ -64,7 +64,7 @@ TEST_F(PageSlotTest, HeaderLinesComeFromTheRecordAndCutLongTexts) {
   record_->FxdParams.GroupIndex = 146800;
   record_->FxdParams.AcquisitionRange = 400000;
   SetSorText(record_->NorvalexParams.JobID, std::string_view("JOB-9"));
-  const FibreParamsRecord fibre{8.17f, 1000, 1550, 1.468f, -79.4f, 0, 0, 0, 0};
+  const FibreParamsRecord fibre{8.17f, 1000, 1550, 1.468f, -79.4f, 0, 0, 0, 0, 15563};
   const TraceDateTime time{5, 4, 3, 2, 1, 2024};
 
   EXPECT_EQ(FillPageSlotInfo(slot_, *record_, fibre, time, "c:\\data\\a.sor"), "a.sor");
@@ -77,7 +77,7 @@ TEST_F(PageSlotTest, HeaderLinesComeFromTheRecordAndCutLongTexts) {
   EXPECT_EQ(slot_.InfoText[7], "Fiber Type : Multi-Mode Fiber");
   EXPECT_EQ(slot_.InfoText[8], "Range :    8.2 km");
   EXPECT_EQ(slot_.InfoText[9], "PulseWidth :   1000 ns");
-  EXPECT_EQ(slot_.InfoText[10], "Wavelength :   1550 nm");
+  EXPECT_EQ(slot_.InfoText[10], "Wavelength : 1556.3 nm");
   EXPECT_EQ(slot_.InfoText[11], "IOR :   1.46800");
   EXPECT_EQ(slot_.InfoText[12], "Scatter Coef. : -79.40 dB");
   EXPECT_EQ(slot_.InfoText[23], "JobID : JOB-9");

@@ -20,6 +20,7 @@ class ReportTextsTest : public ::testing::Test {
     fibre_.Range = 20.0f;
     fibre_.PulseWidth = 100;
     fibre_.Wavelength = 1550;
+    fibre_.WavelengthTenths = 15500;
     fibre_.GroupIndex = 1.4682f;
     fibre_.Backscatter = -81.0f;
     fibre_.AveragingTime = 30;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sor/sor_block_parsers.h"
@@ -144,6 +145,20 @@ TEST(SorPaddedBlocks, APulseWidthCountTheBytesContradictIsDamageAndReadsTheLists
     ExpectTheFilesValues(*record);
     EXPECT_EQ(record->FxdParams.GroupIndex, layout->FxdParams.GroupIndex);
   }
+}
+
+// A samples block whose identifier is damaged ("dataPts") where the map places it, behind padded key
+// events: the map still places it whole, so the trace is read whole, with the warning.
+TEST(SorPaddedBlocks, ASamplesBlockWithADamagedIdentifierBehindAPaddedBlockIsReadWhole) {
+  Bytes image = PaddedFile({.keyEvents = 168});
+  const std::string_view name = kSorBlockDataPts;
+  const auto at = std::search(image.begin() + 100, image.end(), name.begin(), name.end());
+  ASSERT_NE(at, image.end());
+  *at = 'd';
+  const auto record = ReadImage(image);
+  EXPECT_EQ(InspectSorFile(image, *record), SorFileFinding::kDamaged);
+  ExpectTheFilesValues(*record);
+  EXPECT_EQ(record->DataPts.Traces[0].Samples.back(), 20000 + 3 * (kPoints - 1));
 }
 
 // Instruments write minor revisions of the map (2.10) in the revision-2.00 layout: read as revision

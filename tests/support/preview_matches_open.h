@@ -41,7 +41,7 @@ inline void ExpectPreviewMatchesOpen(const std::string& path) {
   const std::string unit = FileUnitNameOf(record);
   TracePreview shown;
   shown.Time = doc->m_TraceDateTime;
-  shown.Wavelength = static_cast<std::int16_t>(doc->m_FibreParams.Wavelength);
+  shown.WavelengthTenths = doc->m_FibreParams.WavelengthTenths;
   const int widths = std::clamp<int>(record.FxdParams.PulseWidthCount, 0, kSorMaxPulseWidths);
   if (widths > 0) shown.PulseWidth = record.FxdParams.PulseWidths[widths - 1];
   shown.Range = PreviewRangeOf(doc->m_dAcquisitionRangeKm, unit);

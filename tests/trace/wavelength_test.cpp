@@ -18,6 +18,13 @@ TEST(ConvertWavelengthField, ReadsTenthsAndWholeNanometres) {
   }
 }
 
+// The file's own wavelength, as every view shows it: a laser off the whole nanometre keeps its tenth.
+TEST(WavelengthText, ShowsTheTenthWhereTheFileHoldsOne) {
+  struct Case { std::int32_t tenths; const char* text; };
+  const Case cases[] = {{13100, "1310"}, {15563, "1556.3"}, {16248, "1624.8"}, {13129, "1312.9"}, {16250, "1625"}, {0, "0"}};
+  for (const Case& c : cases) EXPECT_EQ(WavelengthText(c.tenths), c.text) << c.tenths;
+}
+
 TEST(NominalWavelengthNm, TakesTheBandOfEitherFieldUnit) {
   struct Case { std::int16_t field; std::int32_t nm; };
   const Case cases[] = {
