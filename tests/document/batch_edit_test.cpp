@@ -41,6 +41,11 @@ TEST(IsValidTraceFileTest, AcceptsWholeRevision2TraceFilesOfTheRightSizeWhatever
   truncated.resize(good.size() - 100);
   Bytes map250(250, 0);
   std::copy_n("Map", 3, map250.begin());
+  const auto withMapRevision = [&good](std::uint16_t revision) {
+    Bytes bytes = good;
+    lumivane::test::PatchU16(bytes, 4, revision);
+    return bytes;
+  };
   struct Case {
     const char* name;
     Bytes bytes;
@@ -53,6 +58,8 @@ TEST(IsValidTraceFileTest, AcceptsWholeRevision2TraceFilesOfTheRightSizeWhatever
       {"another maker's checksum.sor", otherChecksum, 1},
       {"blocks past the end.sor", truncated, 0},
       {"revision 1.sor", lumivane::test::MakeSampleSorV1(), 0},
+      {"map revision 2.10.sor", withMapRevision(210), 1},
+      {"map revision 3.00.sor", withMapRevision(300), 0},
       {"short.sor", Bytes(199, 'M'), 0},
       {"map250.sor", map250, 0},
       {"huge.sor", Bytes(MaxTraceFileSize + 1, 0), 0},

@@ -287,6 +287,11 @@ TEST_F(TracePreviewTest, ReadsWhatTheOpenReadsForTheBatchCounts) {
   EXPECT_EQ(ReadTracePreview(lumivane::test::MakeSampleSorV1(), preview, fileUnit, previewUnit), -1);
   EXPECT_EQ(preview.EventCount, 3);
   EXPECT_EQ(fileUnit, "km");
+  // So does a minor revision of revision 2.
+  Bytes revision210 = lumivane::test::MakeSampleSorV2({.events = 4});
+  lumivane::test::PatchU16(revision210, 4, 210);
+  EXPECT_EQ(ReadTracePreview(revision210, preview, fileUnit, previewUnit), -1);
+  EXPECT_EQ(preview.EventCount, 4);
 }
 
 }  // namespace
