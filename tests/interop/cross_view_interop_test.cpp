@@ -120,12 +120,12 @@ class CrossViewInterop : public ::testing::Test {
   void ForEachFileAndUnit(const std::function<void(COtdrDoc&, const LengthUnit&)>& check) {
     for (const LengthUnit& unit : kLengthUnits) {
       SetLengthUnit(unit.name);
-      for (const auto& file : lumivane::test::SampleSorFiles()) {
+      lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
         SCOPED_TRACE(file.name + " in " + std::string(unit.name));
         const auto doc = Open(file.name);
         ASSERT_NE(doc, nullptr);
         check(*doc, unit);
-      }
+      });
     }
   }
 
@@ -233,8 +233,7 @@ TEST_F(CrossViewInterop, EveryDistanceCountsFromTheUsersZero) {
 
 TEST_F(CrossViewInterop, ABatchPrintedFileReadsAsTheOpenTrace) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const auto doc = Open(file.name);
     ASSERT_NE(doc, nullptr);
     const ReportTraceSet open = DocumentTraceSet(*doc);
@@ -267,7 +266,7 @@ TEST_F(CrossViewInterop, ABatchPrintedFileReadsAsTheOpenTrace) {
     const float openOrl = DocumentTraceSet(*doc).marker.orl;
     EXPECT_EQ(WorkTraceSet(*work, doc->m_strTracePath, doc->m_PassFailThresholds, 0).marker.orl, openOrl);
     std::cout << file.name << ": 2-point ORL with B past the end " << OrlText(openOrl) << "\n";
-  }
+  });
 }
 
 }  // namespace

@@ -33,7 +33,6 @@
 
 namespace {
 
-using lumivane::test::SampleSorFiles;
 using lumivane::test::TableAndTotalsShown;
 
 class EditRoundTripInterop : public ::testing::Test {
@@ -73,7 +72,7 @@ TEST_F(EditRoundTripInterop, SaveThenOpenShowsTheTableShownBeforeTheSave) {
   SKIP_WITHOUT_SAMPLES();
   enum class Edit { None, Reanalysis, AddEvent, DeleteEvent };
   for (const Edit edit : {Edit::None, Edit::Reanalysis, Edit::AddEvent, Edit::DeleteEvent}) {
-    for (const auto& file : SampleSorFiles()) {
+    lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
       SCOPED_TRACE(file.name + " after edit " + std::to_string(static_cast<int>(edit)));
       ResetDisplayState();
       const auto doc = Open(lumivane::JoinPath(lumivane::test::SampleDir(), file.name));
@@ -110,7 +109,7 @@ TEST_F(EditRoundTripInterop, SaveThenOpenShowsTheTableShownBeforeTheSave) {
           // and an end has none.
           int row = 0;
           while (row < events && (IsLaunchEvent(row, doc->m_SorRecord) || row == doc->m_nEndEventRow)) ++row;
-          if (row == events) continue;
+          if (row == events) return;
           ASSERT_TRUE(DeleteEvent(*doc, row));
           break;
         }
@@ -122,7 +121,7 @@ TEST_F(EditRoundTripInterop, SaveThenOpenShowsTheTableShownBeforeTheSave) {
       const auto reopened = Open(copy);
       ASSERT_NE(reopened, nullptr);
       EXPECT_EQ(TableAndTotalsShown(*reopened), before);
-    }
+    });
   }
   EXPECT_TRUE(sink.messages().empty());
 }
@@ -131,8 +130,7 @@ TEST_F(EditRoundTripInterop, SaveThenOpenShowsTheTableShownBeforeTheSave) {
 // as missing; no event cell and no link total shows a signed or unsigned zero.
 TEST_F(EditRoundTripInterop, NoCellShowsZeroForAValueTheFileDoesNotHold) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const auto doc = Open(lumivane::JoinPath(lumivane::test::SampleDir(), file.name));
     ASSERT_NE(doc, nullptr);
     const EventTableView table = ComputeEventTable(*doc, 1.0);
@@ -153,7 +151,7 @@ TEST_F(EditRoundTripInterop, NoCellShowsZeroForAValueTheFileDoesNotHold) {
       EXPECT_NE(totals[5].value.find("-.---"), std::string::npos) << totals[5].value;
     }
     for (const PaneLine& line : totals) EXPECT_EQ(line.value.find(" 0.000 "), std::string::npos) << line.label;
-  }
+  });
 }
 
 // Cumulative loss counts from the start: with the active marker there nothing is lost. The start is
@@ -161,8 +159,7 @@ TEST_F(EditRoundTripInterop, NoCellShowsZeroForAValueTheFileDoesNotHold) {
 // a launch cable).
 TEST_F(EditRoundTripInterop, CumulativeLossAtTheStartIsZero) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const auto doc = Open(lumivane::JoinPath(lumivane::test::SampleDir(), file.name));
     ASSERT_NE(doc, nullptr);
     const SorKeyEvents& events = doc->m_SorRecord.KeyEvents;
@@ -172,7 +169,7 @@ TEST_F(EditRoundTripInterop, CumulativeLossAtTheStartIsZero) {
     doc->SetMarkerWindows();
     UpdateTraceValues(*doc, nullptr, 0, folder.path().string());
     EXPECT_EQ(MarkerReadingTexts(*doc, kLengthUnits[0])[kReadingCumulativeLoss], "  0.000 dB");
-  }
+  });
 }
 
 }  // namespace

@@ -85,8 +85,7 @@ int ShiftBetween(const std::vector<int>& own, const std::vector<int>& copy) {
 
 TEST(OverlayInterop, EveryFileStandsAtItsOwnDistancesBesideACopyWithALaterZero) {
   SKIP_WITHOUT_SAMPLES();
-  for (const auto& file : lumivane::test::SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     lumivane::test::AppTestEnv env;
     const std::string original = env.dir().WriteFile("original.sor", std::string_view(
         reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
@@ -122,7 +121,7 @@ TEST(OverlayInterop, EveryFileStandsAtItsOwnDistancesBesideACopyWithALaterZero) 
     const double kmPerSample = doc.m_dFibreLengthKm / (doc.m_SorRecord.DataPts.Traces[0].PointCount - 1);
     const double expected = kLaterZeroKm / kmPerSample * view.State().m_dPixelsPerSample;
     EXPECT_NEAR(shift, expected, 1.5) << "the copy's zero is " << kLaterZeroKm << " km later";
-  }
+  });
 }
 
 }  // namespace

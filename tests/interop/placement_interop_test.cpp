@@ -26,7 +26,6 @@ namespace {
 
 using lumivane::test::PlaceTolerance;
 using lumivane::test::Rows;
-using lumivane::test::SampleSorFiles;
 
 constexpr double kLowestShiftDb = -6.0;
 constexpr double kShiftStepDb = 1.5;
@@ -101,8 +100,7 @@ class PlacementInterop : public lumivane::test::SampleReanalysisTest {
 };
 
 TEST_F(PlacementInterop, EveryFileGivesItsEndAndClearEventsWhereverItIsPlaced) {
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const std::unique_ptr<SorRecord> record = lumivane::test::ReadImage(file.bytes);
     std::vector<EventRow> stored;
     int storedEnd = kNoEndEventRow;
@@ -146,15 +144,14 @@ TEST_F(PlacementInterop, EveryFileGivesItsEndAndClearEventsWhereverItIsPlaced) {
     }
     std::cout << file.name << ": passes at k = " << Placements(passed) << "; fails at k = " << Placements(failed)
               << "\n";
-  }
+  });
 }
 
 // The user's zero moved a third and two thirds of the way to the first stored event, the trace at
 // the lowest, its own and the highest placement: the End stays on its feature. An echo counts its
 // path from the front panel, not from where the analysis starts.
 TEST_F(PlacementInterop, EveryFileGivesItsEndWhereverItsZeroLies) {
-  for (const auto& file : SampleSorFiles()) {
-    SCOPED_TRACE(file.name);
+  lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     const std::unique_ptr<SorRecord> record = lumivane::test::ReadImage(file.bytes);
     std::vector<EventRow> stored;
     const Reanalysed atZero = Reanalyse(file.bytes, dir, sink, &stored);
@@ -178,7 +175,7 @@ TEST_F(PlacementInterop, EveryFileGivesItsEndWhereverItsZeroLies) {
         EXPECT_NEAR(found.rows[static_cast<std::size_t>(found.end)].Distance + moveKm, endKm, atZero.toleranceKm);
       }
     }
-  }
+  });
 }
 
 }  // namespace
