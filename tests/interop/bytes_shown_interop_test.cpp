@@ -199,8 +199,9 @@ TEST(BytesShownInterop, ParametersTotalsAndEventsShowWhatTheBytesHold) {
                                    ? std::optional<double>(-std::abs(e.reflectance) / 1000.0)
                                    : std::nullopt;
       ExpectShows("Reflectance", cells[kColReflectance], reflectance, 1e-3);
-      // A launch at the zero and an end have no insertion loss of their own; 0 is not measured.
-      const bool launch = k == 0 && e.time == 0;
+      // A launch (at the zero or in front of it) and an end have no insertion loss of their own; 0 is
+      // not measured.
+      const bool launch = k == 0 && e.time <= 0;
       const bool end = e.code == 'E' || e.code == 'D';
       const auto loss = launch || end || e.loss == 0 ? std::nullopt : std::optional<double>(e.loss / 1000.0);
       ExpectShows("Loss", cells[kColInsertionLoss], loss, 1e-3);

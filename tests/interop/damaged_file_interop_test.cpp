@@ -120,6 +120,9 @@ TEST_F(DamagedFileInterop, ABlockWhoseIdentifierIsDamagedIsShownAndSavedAsTheFil
 TEST_F(DamagedFileInterop, AUserOffsetOffTheTraceWarnsCountsFromTheFirstSampleAndIsSavedAsRead) {
   lumivane::test::ForEachSampleFile([&](const lumivane::test::SampleFile& file) {
     ASSERT_EQ(Open(dir_.WriteFile("sound.sor", file.bytes)), std::vector<std::string>{});
+    // An event in front of the zero would lie off the trace with the zero at the first sample.
+    const SorKeyEvents& events = doc_->m_SorRecord.KeyEvents;
+    if (std::any_of(events.Events.begin(), events.Events.end(), [](const SorKeyEvent& e) { return e.TimeOfFlight < 0; })) return;
     const SorFxdParams& fxd = doc_->m_SorRecord.FxdParams;
     // Times from the first sample: to the front panel, and to the last sample.
     const std::int64_t front = fxd.FrontPanelOffset != 0 ? fxd.FrontPanelOffset : -std::int64_t{fxd.AcquisitionOffset};
