@@ -20,6 +20,7 @@
 #include "document/otdr_doc.h"
 #include "document/trace_save.h"
 #include "kept_blocks.h"
+#include "map_following.h"
 #include "panes/event_editing.h"
 #include "panes/parameters_text.h"
 #include "recording_message_sink.h"
@@ -91,9 +92,12 @@ class DamagedVariantsInterop : public ::testing::Test {
   }
 
   /// A warned copy saved as it is and under another name: each save keeps every block the copy held
-  /// and opens again with the warning, unless the save writes anew what holds the damage.
+  /// under a map that places each where it stands (named as its entry names it, unless it is a block
+  /// whose identifier the damage garbled), and opens again with the warning, unless the save writes
+  /// anew what holds the damage.
   void ExpectSavesKeepTheBlocks(const DamagedVariant& variant) {
     const std::string copy = dir_.Path("warned copy.sor");
+    const bool named = variant.name.find("identifier damaged") == std::string::npos;
     for (const bool saveAs : {false, true}) {
       SCOPED_TRACE(saveAs ? "Save As" : "Save");
       const std::string path = dir_.WriteFile("warned.sor", variant.image);
@@ -102,6 +106,7 @@ class DamagedVariantsInterop : public ::testing::Test {
       const std::string saved = saveAs ? copy : path;
       const Bytes bytes = TempDir::ReadFile(saved);
       for (std::size_t i = 0; i < variant.kept.size(); ++i) EXPECT_TRUE(Holds(bytes, variant.kept[i])) << "block " << i;
+      EXPECT_EQ(lumivane::test::MapFollowingFaults(bytes, named), std::vector<std::string>{});
       const Outcome reopened = Open(saved);
       if (variant.saveMayMend) {
         EXPECT_NE(reopened, Outcome::Refused);
@@ -134,6 +139,7 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
         const std::string copy = dir_.Path("whole copy.sor");
         ASSERT_TRUE(SaveAs(copy));
         EXPECT_EQ(lumivane::test::BlocksNotKept(variant.image, TempDir::ReadFile(copy)), std::vector<std::string>{});
+        EXPECT_EQ(lumivane::test::MapFollowingFaults(TempDir::ReadFile(copy)), std::vector<std::string>{});
         continue;
       }
       ExpectSavesKeepTheBlocks(variant);
