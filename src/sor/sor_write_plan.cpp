@@ -350,9 +350,10 @@ class CopyLayout {
     for (std::size_t p = 0; p < pieces.size(); ++p) {
       const Piece& piece = pieces[p];
       const std::int64_t end = p + 1 == pieces.size() ? length : pieces[p + 1].start;
-      // Bytes the reader could not read keep the size the file's map gave them, so that they read in
-      // the copy as they did in the file.
-      const std::int64_t listedEnd = piece.unread ? piece.start + layout_.blocks[*piece.entry].size : end;
+      // Bytes the reader could not read, kept as they were, keep the size the file's map gave them, so
+      // that they read in the copy as they did in the file.
+      const bool keptUnread = piece.unread && piece.rewrite == nullptr;
+      const std::int64_t listedEnd = keptUnread ? piece.start + layout_.blocks[*piece.entry].size : end;
       const std::int64_t heldEnd = std::clamp(std::min(piece.heldEnd, listedEnd), piece.start, end);
       if (p == checksum) {
         if (piece.entry) plan_.checksumRevision = piece.revision;

@@ -158,7 +158,9 @@ TEST_F(DamagedFileInterop, ABlockNameInsideAnotherMakersBlockStaysItsData) {
       std::copy(name.begin(), name.end(), image.begin() + block.offset + block.size / 2);
       const Bytes copy = lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, image, messages);
       Bytes kept = lumivane::test::MappedBlockBytes(image, block.name);
-      if (!IsSorV2(image)) {
+      const bool named = kept.size() > block.name.size() && std::equal(block.name.begin(), block.name.end(), kept.begin()) &&
+                         kept[block.name.size()] == 0;
+      if (!IsSorV2(image) && !named) {
         kept.insert(kept.begin(), block.name.size() + 1, 0);
         std::copy(block.name.begin(), block.name.end(), kept.begin());
       }

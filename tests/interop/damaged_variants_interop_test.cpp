@@ -51,6 +51,17 @@ const char* NameOf(Outcome outcome) {
   return "";
 }
 
+constexpr const char* kGarbling[] = {"identifier damaged", "body missing", " cut"};
+
+/// Whether the copy of the variant begins every block with the name its entry gives: a block whose
+/// identifier the damage garbled is kept as it was, the garbled identifier with it, so is what the file
+/// holds of a block it ends inside of, and where a body is missing the reader may take another maker's
+/// block behind it for the missing one, as the copy keeps it.
+bool IdentifiersWhole(const DamagedVariant& variant) {
+  return std::none_of(std::begin(kGarbling), std::end(kGarbling),
+                      [&](const char* damage) { return variant.name.find(damage) != std::string::npos; });
+}
+
 bool Holds(const Bytes& image, const Bytes& body) {
   return std::search(image.begin(), image.end(), body.begin(), body.end()) != image.end();
 }
@@ -92,12 +103,11 @@ class DamagedVariantsInterop : public ::testing::Test {
   }
 
   /// A warned copy saved as it is and under another name: each save keeps every block the copy held
-  /// under a map that places each where it stands (named as its entry names it, unless it is a block
-  /// whose identifier the damage garbled), and opens again with the warning, unless the save writes
-  /// anew what holds the damage.
+  /// under a map that places each where it stands, and opens again with the warning, unless the save
+  /// writes anew what holds the damage.
   void ExpectSavesKeepTheBlocks(const DamagedVariant& variant) {
     const std::string copy = dir_.Path("warned copy.sor");
-    const bool named = variant.name.find("identifier damaged") == std::string::npos;
+    const bool named = IdentifiersWhole(variant);
     for (const bool saveAs : {false, true}) {
       SCOPED_TRACE(saveAs ? "Save As" : "Save");
       const std::string path = dir_.WriteFile("warned.sor", variant.image);
@@ -139,7 +149,8 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
         const std::string copy = dir_.Path("whole copy.sor");
         ASSERT_TRUE(SaveAs(copy));
         EXPECT_EQ(lumivane::test::BlocksNotKept(variant.image, TempDir::ReadFile(copy)), std::vector<std::string>{});
-        EXPECT_EQ(lumivane::test::MapFollowingFaults(TempDir::ReadFile(copy)), std::vector<std::string>{});
+        EXPECT_EQ(lumivane::test::MapFollowingFaults(TempDir::ReadFile(copy), IdentifiersWhole(variant)),
+                  std::vector<std::string>{});
         continue;
       }
       ExpectSavesKeepTheBlocks(variant);
