@@ -200,8 +200,8 @@ bool Skipped(const SorMapLayout& layout, const SorMappedBlock& mapped) {
 
 constexpr std::int64_t kChecksumBlockBytes = static_cast<std::int64_t>(kSorBlockCksum.size() + 1 + sizeof(std::uint16_t));
 
-/// A block the file holds, where the reader or the map's entries found it. Its bytes in the copy run
-/// from its start to where the next piece begins: bytes of no block behind it stay with it.
+/// A block the file holds, where the reader or the map's entries found it, up to where the next one
+/// begins: bytes of no block behind it are the file's too.
 struct Piece {
   std::int64_t start;
   std::int64_t heldEnd;  // where the file's block ends
