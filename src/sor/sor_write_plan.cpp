@@ -332,7 +332,6 @@ class CopyLayout {
     if (planner_.Revision2()) AddBlocksBetweenPieces(source_, layout_, held, pieces);
     std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(held, pieces);
     const std::vector<std::vector<std::size_t>> empty = EmptyEntriesBehind(layout_, held, pieces);
-    if (planner_.Revision2() && layout_.revision / 100 == kSorRevision2 / 100) plan_.mapRevision = layout_.revision;
     // The checksum block closest to the file's end is the file's own, which the copy's replaces; any
     // other stays as the file holds it.
     std::optional<std::size_t> checksum;
@@ -485,7 +484,12 @@ SorWritePlan PlanWithoutSource(const SorRecord& record) {
 SorWritePlan PlanSorWrite(const SorRecord& record) {
   SorWritePlan plan;
   CopyLayout copy(record, plan);
-  if (!copy.FromFile()) return PlanWithoutSource(record);
-  copy.Plan(record);
+  if (copy.FromFile()) {
+    copy.Plan(record);
+  } else {
+    plan = PlanWithoutSource(record);
+  }
+  // A minor revision the file holds stays: its blocks are in the layout written here.
+  if (IsSorRevision2(record.Map.Revision)) plan.mapRevision = static_cast<std::uint16_t>(record.Map.Revision);
   return plan;
 }

@@ -26,7 +26,7 @@ struct SorPlannedEntry {
 };
 
 struct SorWritePlan {
-  std::uint16_t mapRevision = kSorRevision2;
+  std::uint16_t mapRevision = kSorRevision2;  // the file's own revision 2.xx
   std::vector<SorPlannedEntry> entries;      // before the checksum block's, in the order the copy holds them
   SorBlockBuffer bodies;                     // the entries' bytes one after the other
   std::uint16_t checksumRevision = kSorRevision2;
