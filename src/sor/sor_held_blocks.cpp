@@ -480,6 +480,11 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   return held;
 }
 
+bool SorBlockParsesWhole(std::size_t index, Image image, std::int64_t start, std::int64_t end, const SorMapBlock& map,
+                         bool identifierDamaged) {
+  return ParsesWhole(index, image, start, end, map, identifierDamaged);
+}
+
 std::size_t Revision1Parser(std::string_view name) {
   const std::size_t index = SorParserIndex(name);
   return index < kSorBlockParsers.size() && kSorBlockParsers[index].revision1 != SorRevision1Place::kNever

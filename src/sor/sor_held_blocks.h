@@ -32,6 +32,12 @@ bool MapPlacesEveryBlock(std::span<const std::uint8_t> image, const SorMapLayout
 std::vector<SorHeldBlock> LocateHeldBlocks(std::span<const std::uint8_t> image, const SorMapLayout& layout,
                                            const SorMapBlock& map);
 
+/// Whether the block of kSorBlockParsers[index], its identifier taken as standing at `start` (written
+/// there where `identifierDamaged`), is whole in [start, end): its fields end inside it, and any bytes
+/// behind them are the instrument's own padding.
+bool SorBlockParsesWhole(std::size_t index, std::span<const std::uint8_t> image, std::int64_t start, std::int64_t end,
+                         const SorMapBlock& map, bool identifierDamaged);
+
 /// The index in kSorBlockParsers of the block a revision-1 file holds under `name`, or its size.
 std::size_t Revision1Parser(std::string_view name);
 

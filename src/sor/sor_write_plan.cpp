@@ -338,10 +338,11 @@ class CopyLayout {
     for (std::size_t p = 0; p < pieces.size(); ++p) {
       if (pieces[p].name == kSorBlockCksum) checksum = p;
     }
-    // Bytes of no block behind a block the reader read, in front of the first block and behind the
-    // file's checksum block stay behind the copy's last block, in the order the file holds them: a
-    // block read keeps the bytes the reader read it from, so the copy reads as the file did. Those
-    // behind any other block stay with it.
+    // Bytes of no block behind a block the reader read stay with it where it reads whole with them
+    // (an instrument's padding behind its fields); else they, those in front of the first block and
+    // those behind the file's checksum block stay behind the copy's last block, in the order the file
+    // holds them: a block read keeps the bytes the reader read it from, so the copy reads as the file
+    // did. Those behind any other block stay with it.
     const std::int64_t length = source_.Length;
     const std::int64_t first = pieces.empty() ? length : pieces.front().start;
     Append(plan_.tail, std::min<std::int64_t>(layout_.mapSize, first), first);
@@ -357,7 +358,7 @@ class CopyLayout {
       if (p == checksum) {
         if (piece.entry) plan_.checksumRevision = piece.revision;
         Append(plan_.tail, std::min(heldEnd, piece.start + kChecksumBlockBytes), end);
-      } else if (ReadHere(piece)) {
+      } else if (ReadHere(piece) && !ReadsWholeUpTo(piece, end, record.Map)) {
         Block(piece, heldEnd);
         Append(plan_.tail, heldEnd, end);
       } else {
@@ -446,6 +447,15 @@ class CopyLayout {
     }
     Append(plan_.bodies, from, heldEnd);
     plan_.entries.back().size += std::max<std::int64_t>(heldEnd - from, 0);
+  }
+
+  /// Whether the piece, a block the reader read, reads whole up to `end`: the bytes of no block behind
+  /// it would read as its padding.
+  bool ReadsWholeUpTo(const Piece& piece, std::int64_t end, const SorMapBlock& map) const {
+    const std::size_t parser = SorParserIndex(piece.name);
+    if (piece.unread || parser >= kSorBlockParsers.size()) return false;
+    const bool identifierDamaged = planner_.Revision2() && !lumivane::ByteReader(image_).NameAt(piece.start, piece.name);
+    return SorBlockParsesWhole(parser, image_, piece.start, end, map, identifierDamaged);
   }
 
   /// Whether the reader read the piece's block where it stands, or could not read it there.
