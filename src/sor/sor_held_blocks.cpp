@@ -32,15 +32,9 @@ bool IsSavesOwn(std::string_view name) {
   return name == kSorBlockUserName || name == kSorBlockVendor || name == kSorBlockCksum;
 }
 
-/// Whether `name` can be an identifier: printable text. An entry without a name, or one whose name
-/// holds other bytes (a garbled map), has none: its bytes and a zero may stand anywhere.
-bool IsIdentifier(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-}
-
 /// Whether the entry lists a body and its identifier stands where the map's sizes place it.
 bool Stands(Image image, const SorMappedBlock& block) {
-  return block.size > 0 && IsIdentifier(block.name) && lumivane::ByteReader(image).NameAt(block.offset, block.name);
+  return block.size > 0 && IsSorIdentifier(block.name) && lumivane::ByteReader(image).NameAt(block.offset, block.name);
 }
 
 /// Whether one of the block names, with its zero byte, stands at `at`.
@@ -68,7 +62,7 @@ class NameIndex {
     std::unordered_map<std::string_view, std::vector<std::int64_t>> places;
     for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
       const std::string_view name = layout.blocks[k].name;
-      if (IsIdentifier(name)) places.try_emplace(name);
+      if (IsSorIdentifier(name)) places.try_emplace(name);
       if (layout.blocks[k].size > 0) lastListed_[name] = k;
     }
     for (const std::string_view name : kSorBlockNames) places.try_emplace(name);
@@ -464,7 +458,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   // own name is garbled tells nothing of what its place holds.
   for (std::size_t k = 0; k < count; ++k) {
     const SorMappedBlock& block = layout.blocks[k];
-    if (held[k].start >= 0 || !IsIdentifier(block.name) || block.size <= 0 || block.offset < layout.mapSize ||
+    if (held[k].start >= 0 || !IsSorIdentifier(block.name) || block.size <= 0 || block.offset < layout.mapSize ||
         block.offset >= length ||
         Inside(held, block.offset) || StandsAnyName(image, block.offset)) {
       continue;
@@ -478,6 +472,10 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     hold(k, {block.offset, fits ? mappedEnd : next, fits, !fits});
   }
   return held;
+}
+
+bool IsSorIdentifier(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 bool SorBlockParsesWhole(std::size_t index, Image image, std::int64_t start, std::int64_t end, const SorMapBlock& map,

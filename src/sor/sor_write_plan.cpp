@@ -236,11 +236,6 @@ std::vector<Piece> PiecesOf(const SorSource& source, const SorMapLayout& layout,
   return pieces;
 }
 
-/// Whether `name` may stand as an identifier: printable text (a garbled entry's name may stand anywhere).
-bool IsIdentifier(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-}
-
 /// The name of a block the file repeats at `from`, inside [from, to): the identifier of a block of the
 /// standard or of this system that the reader read in front of it. Empty where none stands; listed
 /// behind the block read, a repeat leaves the copy's reader reading that block.
@@ -267,7 +262,7 @@ void AddBlocksBetweenPieces(const SorSource& source, const SorMapLayout& layout,
   std::vector<std::size_t> unplaced;
   for (std::size_t k = 0; k < held.size(); ++k) {
     const std::string_view name = layout.blocks[k].name;
-    if (!placed[k] && name != kSorBlockCksum && IsIdentifier(name)) unplaced.push_back(k);
+    if (!placed[k] && name != kSorBlockCksum && IsSorIdentifier(name)) unplaced.push_back(k);
   }
   const std::size_t count = pieces.size();
   for (std::size_t p = 0; p + 1 < count; ++p) {
