@@ -322,6 +322,7 @@ class CopyLayout {
   bool FromFile() const { return source_.Length > 0 && layout_.readable; }
 
   void Plan(const SorRecord& record) {
+    plan_.bodies.reserve(image_.size());
     const std::vector<SorHeldBlock> held = LocateHeldBlocks(image_, layout_, record.Map);
     std::vector<Piece> pieces = PiecesOf(source_, layout_, held);
     if (planner_.Revision2()) AddBlocksBetweenPieces(source_, layout_, held, pieces);
@@ -353,7 +354,7 @@ class CopyLayout {
       if (p == checksum) {
         if (piece.entry) plan_.checksumRevision = piece.revision;
         Append(plan_.tail, std::min(heldEnd, piece.start + kChecksumBlockBytes), end);
-      } else if (ReadHere(piece) && !ReadsWholeUpTo(piece, end, record.Map)) {
+      } else if (ReadHere(piece) && heldEnd < end && !ReadsWholeUpTo(piece, end, record.Map)) {
         Block(piece, heldEnd);
         Append(plan_.tail, heldEnd, end);
       } else {
