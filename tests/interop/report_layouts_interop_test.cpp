@@ -256,7 +256,10 @@ class ReportLayoutsInterop : public ::testing::Test {
     g_DisplayState.TraceCount = static_cast<int>(traces.size());
     current.m_PrintOptions.Layout = kLayoutCombined;
     current.m_PrintOptions.EventOption = 1;
-    const PrintedRowMap combined = PrintedRows(Print(current, traces, dir.Path("combined.pdf")), "<no heading>");
+    // One trace alone prints its rows under no name, as the Normal report does.
+    const std::string currentName = std::filesystem::path(current.m_strTracePath).filename().string();
+    const std::string first = traces.size() > 1 ? "<no heading>" : currentName;
+    const PrintedRowMap combined = PrintedRows(Print(current, traces, dir.Path("combined.pdf")), first);
     EXPECT_EQ(combined.count("<no heading>"), 0u) << "rows before the first trace's name, " << current.m_strTracePath;
     current.m_PrintOptions.Layout = kLayoutMultiTrace;
     current.m_PrintOptions.PerPageIndex = 3;
