@@ -44,9 +44,11 @@ int MergeCloseReflectivePairs(std::span<const TracePoint> raw, std::span<Analysi
                               int pulseWidth);
 
 /// On ranges below 6 km with pulses above 10 ns, drops non-reflective events whose right window
-/// starts far behind them; returns the new count.
-int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count,
-                                const AnalysisParams& params);
+/// starts far behind them, unless the trace (`raw`) reads the event as a step over its own pulse
+/// length (`pulseSamples`) that stands out of the noise there; returns the new count.
+int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<const TracePoint> raw,
+                                std::span<AnalysisEvent> events, int count, const AnalysisParams& params,
+                                int pulseSamples);
 
 /// Writes the end results of the first end event into `params`; returns the count, cut behind that
 /// event when asked to.

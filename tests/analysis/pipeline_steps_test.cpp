@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
+#include "analysis/analysis_terms.h"
 #include "analysis/noise_start.h"
 #include "synthetic_trace.h"
 
@@ -234,8 +237,49 @@ TEST(DropShortRangeNonReflectiveTest, Cases) {
     AnalysisParams p;
     p.range = c.range;
     p.pulseWidth = c.pulseWidth;
-    EXPECT_EQ(DropShortRangeNonReflective(points, events, 2, p), c.dropped ? 1 : 2)
+    EXPECT_EQ(DropShortRangeNonReflective(points, points, events, 2, p, PulseSamples(points, c.pulseWidth)),
+              c.dropped ? 1 : 2)
         << c.range << " km " << c.pulseWidth << " ns +" << c.m2Offset;
+  }
+}
+
+// A window the noise pushed far behind a splice leaves the splice a row where the trace shows its
+// step across the pulse; a bend, or a step of the other sign, still goes.
+TEST(DropShortRangeNonReflectiveTest, KeepsWhatTheTraceShowsAsAStep) {
+  constexpr int kAt = 1500;
+  struct Case {
+    const char* name;
+    double stepDb, bendDbPerKm;
+    float loss;
+    bool kept;
+  } cases[] = {
+      {"splice", 0.3, 0.0, 0.3f, true},
+      {"gainer", -0.3, 0.0, -0.3f, true},
+      {"bend", 0.0, -1.5, 0.3f, false},
+      {"step of the other sign", -0.3, 0.0, 0.3f, false},
+  };
+  for (const Case& c : cases) {
+    SyntheticTraceSpec spec = CleanFibreSpec(3000, -0.33);
+    spec.pulseWidthNs = 30;
+    spec.pulseShaped = true;
+    if (c.stepDb != 0.0) spec.steps = {{kAt * spec.spacingKm, c.stepDb}};
+    std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    for (int i = kAt; i < static_cast<int>(points.size()); ++i) {
+      points[static_cast<std::size_t>(i)].level += static_cast<float>(c.bendDbPerKm * (i - kAt) * spec.spacingKm);
+    }
+    std::vector<AnalysisEvent> events(3);
+    events[1].type = kEventNonReflective;
+    events[1].sampleIndex = events[1].startIndex = events[1].endIndex = kAt;
+    events[1].loss = c.loss;
+    const int markers[] = {kAt - 100, kAt, kAt + 60, kAt + 160};
+    std::copy(std::begin(markers), std::end(markers), events[1].markers);
+    events[2].type = kEventReflective;
+    events[2].sampleIndex = events[2].startIndex = 2900;
+    AnalysisParams p;
+    p.range = 4.8f;
+    p.pulseWidth = spec.pulseWidthNs;
+    EXPECT_EQ(DropShortRangeNonReflective(points, points, events, 3, p, PulseSamples(spec)), c.kept ? 3 : 2)
+        << c.name;
   }
 }
 

@@ -128,11 +128,17 @@ std::vector<PlacedRow> CloseSplices() {
   return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Sweep()}};
 }
 
+// Two splices 150 m apart on a short link measured with 30 ns.
+std::vector<PlacedRow> ShortPulseSplices() {
+  return {{"2km_30ns_64cm_30mdB", InstrumentShortSpliceLinkSpec(0.03), Sweep()}};
+}
+
 std::string RowName(const testing::TestParamInfo<PlacedRow>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(ShortLinks, PlacementLinkTest, testing::ValuesIn(ShortLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(LongLinks, PlacementLinkTest, testing::ValuesIn(LongLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(SpliceLinks, PlacementLinkTest, testing::ValuesIn(SpliceLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(CloseSplices, PlacementLinkTest, testing::ValuesIn(CloseSplices()), RowName);
+INSTANTIATE_TEST_SUITE_P(ShortPulseSplices, PlacementLinkTest, testing::ValuesIn(ShortPulseSplices()), RowName);
 
 }  // namespace

@@ -388,6 +388,28 @@ SyntheticTraceSpec InstrumentCloseSplicesSpec(int pulseWidthNs, double spacingM,
   return spec;
 }
 
+SyntheticTraceSpec InstrumentShortSpliceLinkSpec(double noiseDb) {
+  constexpr double kEndKm = 2.3;
+  constexpr double kFirstSpliceKm = 1.0;
+  constexpr double kRangeKm = 4.8;
+  SyntheticTraceSpec spec;
+  spec.spacingKm = 0.00064;
+  spec.pointCount = static_cast<int>(kRangeKm / spec.spacingKm);
+  spec.pulseWidthNs = 30;
+  spec.rangeKm = static_cast<float>(kRangeKm);
+  spec.wavelengthNm = 1550.0f;
+  spec.slopeDbPerKm = FibreSlopeDbPerKm(spec.wavelengthNm);
+  spec.noiseFloorDb = kInstrumentFloorDb;
+  spec.steps = {{kFirstSpliceKm, 0.2}, {kFirstSpliceKm + 0.15, 0.35}};
+  spec.reflections = {{kEndKm, -40.0}};
+  spec.fibreEndKm = kEndKm + spec.spacingKm;
+  spec.pulseShaped = true;
+  spec.instrumentNoise = true;
+  spec.recoveryKm = kRecoveryKm;
+  spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kFirstSpliceKm;
+  return spec;
+}
+
 SyntheticTraceSpec RealisticLinkSpec(int pointCount) {
   SyntheticTraceSpec spec;
   spec.pointCount = pointCount;

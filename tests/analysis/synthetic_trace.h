@@ -113,6 +113,10 @@ SyntheticTraceSpec InstrumentSpliceLinkSpec(int pointCount, double noiseFloorDb)
 /// instrument noise of `farEndNoiseDb` in front of the end, less towards the launch.
 SyntheticTraceSpec InstrumentCloseSplicesSpec(int pulseWidthNs, double spacingM, double farEndNoiseDb);
 
+/// 2.3 km at 1550 nm measured with 30 ns at 0.64 m over a 4.8 km range: splices of 0.2 and 0.35 dB
+/// 150 m apart 1 km in and a -40 dB end, instrument noise of `noiseDb` at the first splice.
+SyntheticTraceSpec InstrumentShortSpliceLinkSpec(double noiseDb);
+
 /// A link as instruments record it: pulse-shaped events and noise, `pointCount` samples 1 m apart,
 /// with splices, a gainer, two connectors and a reflective fibre end at three quarters of the trace.
 SyntheticTraceSpec RealisticLinkSpec(int pointCount);
