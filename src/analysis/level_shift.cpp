@@ -108,16 +108,30 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
   std::vector<double> squares;
   std::vector<bool> clippedFloor;
   bool clippedStretch = false;
+  // The samples of every stretch at the bottom, and how many of them lie above it.
+  std::size_t atBottomStretchSamples = 0;
+  std::size_t readableThere = 0;
   for (std::size_t s = 0; s + w <= points.size(); s += w) {
     double square = 0.0;
     std::size_t readable = 0;
     for (std::size_t i = s; i < s + w; ++i) readable += points[i].level > bottom ? 1 : 0;
     for (std::size_t i = s; i < s + w; i += kPowerStride) square += SquaredPower(points[i].level);
     clippedFloor.push_back((w - readable) * kClippedShare >= w);
+    if (clippedFloor.back()) {
+      atBottomStretchSamples += w;
+      readableThere += readable;
+    }
     const bool clipped = readable * kReadableShare < w;
     clippedStretch = clippedStretch || clipped;
     const auto read = static_cast<double>((w + kPowerStride - 1) / kPowerStride);
     squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / read);
+  }
+  // A floor clipped through: the noise lies at the bottom over its stretches taken together, its
+  // upper quartile no higher. The few stretches that still read, the fibre falling into the floor
+  // among them, say nothing of the noise's power: the bottom is the floor.
+  if (clippedStretch && readableThere * kReadableShare < atBottomStretchSamples) {
+    const double shift = reference - bottom;
+    return std::isfinite(shift) ? static_cast<float>(shift) : 0.0f;
   }
   const auto weakest = std::min_element(squares.begin(), squares.end());
   std::vector<float> levels;

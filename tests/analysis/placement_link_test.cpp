@@ -120,7 +120,7 @@ std::vector<PlacedRow> LongLinks() {
 // lowered 6 to 10.5 dB, where its floor is clipped through.
 std::vector<PlacedRow> SpliceLinks() {
   return {{"20km_300ns_floor62", InstrumentSpliceLinkSpec(25000, -62.0),
-           {-10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
+           {-13.5, -12.0, -10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
 }
 
 // Two 0.1 dB splices four pulse lengths apart, each its own row.
