@@ -18,6 +18,8 @@ constexpr double kLaunchDeadZonePulses = 1.5;
 // A launch reflection has fallen by this much three pulse lengths behind sample 0, however it is shaped.
 constexpr double kLaunchProbePulses = 3.0;
 constexpr double kLaunchReflectionDb = 0.5;
+// A level held to within one stored step (files hold levels to 0.001 dB) is held flat.
+constexpr double kStoredLevelStepDb = 0.001;
 constexpr double kQuietNoise = 0.005;  // dB of mean smoothing residual
 constexpr double kStrongNoise = 0.05;
 constexpr double kLaunchLevelMargin = 5.0;    // dB above the reference
@@ -52,10 +54,22 @@ bool EndLaunchWithoutReflection(ReflectiveCandidateList& candidates, int count, 
   const int deadZoneEnd = std::clamp(std::min(lumivane::TruncToInt32(kLaunchDeadZonePulses * pulseSamples), next), 1, n - 1);
   const int probe = std::clamp(std::min(lumivane::TruncToInt32(kLaunchProbePulses * pulseSamples), next), deadZoneEnd, n - 1);
   const int highest = HighestSample(points, 0, deadZoneEnd + 1);
-  // What the trace falls from its highest level to the probe, beyond what the fibre loses on the way.
-  const double fall = LevelAt(points, highest) - LevelAt(points, probe) +
-                      backscatterSlope * (DistanceAt(points, probe) - DistanceAt(points, highest));
-  if (fall >= kLaunchReflectionDb) return false;
+  // What the trace falls from its highest level to a sample, beyond what the fibre loses on the way.
+  const auto fallTo = [&](int k) {
+    return LevelAt(points, highest) - LevelAt(points, k) +
+           backscatterSlope * (DistanceAt(points, k) - DistanceAt(points, highest));
+  };
+  if (fallTo(probe) >= kLaunchReflectionDb) return false;
+  // A reflection that saturates the receiver holds the trace at its top, the same level sample after
+  // sample, to the probe and beyond, and the trace falls from it as the receiver recovers:
+  // backscatter never stays that flat.
+  int topEnd = highest;
+  while (topEnd + 1 < next && LevelAt(points, highest) - LevelAt(points, topEnd + 1) < kStoredLevelStepDb) ++topEnd;
+  if (topEnd >= probe) {
+    for (int k = topEnd + 1; k < next; ++k) {
+      if (fallTo(k) >= kLaunchReflectionDb) return false;
+    }
+  }
   launch.end = std::min(launch.end, deadZoneEnd);
   return true;
 }

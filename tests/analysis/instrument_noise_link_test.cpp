@@ -177,6 +177,12 @@ std::vector<Row> ShortPulseSpliceRows() {
   return {{"2km_30ns_64cm_30mdB", InstrumentShortSpliceLinkSpec(0.03)}};
 }
 
+// A launch that saturates the receiver for about 70 m is the launch over its whole plateau and the
+// receiver's recovery behind it: no row at its end.
+std::vector<Row> SaturatedLaunchRows() {
+  return {{"saturated_launch_30ns_50cm_20mdB", InstrumentSaturatedLaunchSpec(0.02)}};
+}
+
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Pulses, InstrumentNoiseLinkTest, testing::ValuesIn(PulseRows()), RowName);
@@ -186,5 +192,6 @@ INSTANTIATE_TEST_SUITE_P(NoiseFloors, InstrumentNoiseLinkTest, testing::ValuesIn
 INSTANTIATE_TEST_SUITE_P(LongLinks, InstrumentNoiseLinkTest, testing::ValuesIn(LongLinkRows()), RowName);
 INSTANTIATE_TEST_SUITE_P(CloseSplices, InstrumentNoiseLinkTest, testing::ValuesIn(CloseSpliceRows()), RowName);
 INSTANTIATE_TEST_SUITE_P(ShortPulseSplices, InstrumentNoiseLinkTest, testing::ValuesIn(ShortPulseSpliceRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(SaturatedLaunches, InstrumentNoiseLinkTest, testing::ValuesIn(SaturatedLaunchRows()), RowName);
 
 }  // namespace

@@ -60,7 +60,8 @@ TEST(InsertLaunchCandidateTest, FullListDropsItsLastCandidate) {
 
 // 100 ns is 15 samples of 1 m for one and a half pulse lengths (to a sample: the spacing is a float). A launch on plain fibre (the first
 // sample at a user's zero behind a launch cable) has no reflection and ends there, never later than
-// the next candidate; a launch that falls from a reflection keeps the end its edge gave it.
+// the next candidate; a launch that falls from a reflection keeps the end its edge gave it, also
+// where the reflection holds a saturated receiver at its top past the probe.
 TEST(EndLaunchWithoutReflectionTest, Cases) {
   struct Case {
     const char* name;
@@ -68,17 +69,22 @@ TEST(EndLaunchWithoutReflectionTest, Cases) {
     int launchEnd, nextStart;
     int expectedEnd;
     bool withoutReflection;
+    int topSamples = 0;  // held at the level of sample 0 plus the reflection: a saturated receiver's top
   } cases[] = {
       {"plain fibre", 0.0f, 1500, 2000, 15, true},
       {"plain fibre, the next candidate inside the dead zone", 0.0f, 1500, 10, 10, true},
       {"plain fibre, an end already inside the dead zone", 0.0f, 12, 2000, 12, true},
       {"a reflection", 3.0f, 40, 2000, 40, false},
       {"a reflection ending inside the dead zone", 3.0f, 8, 2000, 8, false},
+      {"a reflection saturating the receiver past the probe", 3.0f, 90, 2000, 90, false, 70},
+      {"fibre held flat past the probe, never falling from it", 0.0f, 1500, 2000, 15, true, 70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto points = Fibre();
     for (int i = 0; i < 5; ++i) points[static_cast<std::size_t>(i)].level += c.reflectionDb;
+    const float top = points[0].level;
+    for (int i = 0; i < c.topSamples; ++i) points[static_cast<std::size_t>(i)].level = top;
     ReflectiveCandidateList list{};
     list[0] = Candidate(0, 0, c.launchEnd, points);
     list[1] = Candidate(c.nextStart, c.nextStart + 2, c.nextStart + 5, points);

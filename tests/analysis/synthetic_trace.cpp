@@ -191,7 +191,7 @@ std::vector<TracePoint> WithInstrumentNoise(const SyntheticTraceSpec& spec, cons
   for (int i = 0; i < spec.pointCount; ++i) {
     const double s = signal[static_cast<std::size_t>(i)];
     const double power = (std::isfinite(s) ? Power(s) : 0.0) + floor * (1.0 + receiver[static_cast<std::size_t>(i)]);
-    double level = power > least ? LevelOf(power) : kMinFileLevel;
+    double level = std::min(power > least ? LevelOf(power) : kMinFileLevel, spec.saturationDb);
     if (spec.quantise) level = std::clamp(std::round(level * 1000.0) / 1000.0, kMinFileLevel, 0.0);
     points[static_cast<std::size_t>(i)] = TracePoint{static_cast<float>(i * spec.spacingKm), static_cast<float>(level)};
   }
@@ -238,6 +238,7 @@ std::vector<TracePoint> MakeSyntheticTrace(const SyntheticTraceSpec& spec) {
       const double sigma = spec.noiseSigmaDb * std::pow(10.0, -(level - spec.noiseFloorDb) / 10.0);
       level += sigma * noise.Next();
     }
+    level = std::min(level, spec.saturationDb);
     if (spec.quantise) level = std::clamp(std::round(level * 1000.0) / 1000.0, kMinFileLevel, 0.0);
     points[static_cast<std::size_t>(i)] = TracePoint{static_cast<float>(x), static_cast<float>(level)};
   }
@@ -407,6 +408,35 @@ SyntheticTraceSpec InstrumentShortSpliceLinkSpec(double noiseDb) {
   spec.instrumentNoise = true;
   spec.recoveryKm = kRecoveryKm;
   spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kFirstSpliceKm;
+  return spec;
+}
+
+SyntheticTraceSpec InstrumentSaturatedLaunchSpec(double noiseDb) {
+  constexpr double kSpliceKm = 2.0;
+  constexpr double kEndKm = 4.29;
+  // The reflection lasts 50 m; the receiver, slow to recover, stays saturated about 20 m longer.
+  constexpr double kReflectionKm = 0.05;
+  // The launch's reflection lies this far above the backscatter, the receiver's top this far.
+  constexpr double kLaunchHeightDb = 15.0;
+  constexpr double kTopOverBackscatterDb = 7.0;
+  SyntheticTraceSpec spec;
+  spec.spacingKm = 0.0005;
+  spec.pointCount = static_cast<int>(4.6 / spec.spacingKm);
+  spec.pulseWidthNs = 30;
+  spec.rangeKm = 5.0f;
+  spec.wavelengthNm = 1310.0f;
+  spec.slopeDbPerKm = FibreSlopeDbPerKm(spec.wavelengthNm);
+  spec.noiseFloorDb = kInstrumentFloorDb;
+  spec.steps = {{kSpliceKm, 0.3}};
+  spec.reflections = {{kEndKm, -45.0}};
+  spec.fibreEndKm = kEndKm + spec.spacingKm;
+  spec.pulseShaped = true;
+  spec.instrumentNoise = true;
+  spec.recoveryKm = kRecoveryKm;
+  spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kSpliceKm;
+  spec.launchHeightDb = kLaunchHeightDb;
+  spec.launchSamples = static_cast<int>(kReflectionKm / spec.spacingKm);
+  spec.saturationDb = spec.launchLevelDb + kTopOverBackscatterDb;
   return spec;
 }
 
