@@ -95,6 +95,18 @@ double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& l
   return static_cast<double>(StretchQuartile(stretch, 3, levels)) - StretchQuartile(stretch, 1, levels);
 }
 
+// Whether a stretch without samples at the bottom, about as weak as the weakest (`squares`: the
+// stretches' mean squared powers), scatters as noise.
+bool NoiseOffTheBottom(std::span<const TracePoint> points, std::size_t w, const std::vector<bool>& atBottom,
+                       const std::vector<double>& squares, std::vector<float>& levels) {
+  const double weakest = *std::min_element(squares.begin(), squares.end());
+  for (std::size_t k = 0; k < atBottom.size(); ++k) {
+    if (atBottom[k] || squares[k] > weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
+    if (QuartileSpread(points.subspan(k * w, w), levels) >= kNoiseSpreadDb) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 float FindLevelShift(std::span<const TracePoint> points, double reference, int pulseSamples) {
@@ -126,15 +138,16 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
     const auto read = static_cast<double>((w + kPowerStride - 1) / kPowerStride);
     squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / read);
   }
+  std::vector<float> levels;
   // A floor clipped through: the noise lies at the bottom over its stretches taken together, its
-  // upper quartile no higher. The few stretches that still read, the fibre falling into the floor
-  // among them, say nothing of the noise's power: the bottom is the floor.
-  if (clippedStretch && readableThere * kReadableShare < atBottomStretchSamples) {
+  // upper quartile no higher, and no stretch off the bottom scatters as noise. What still reads,
+  // the fibre falling onto the bottom, says nothing of the noise's power: the bottom is the floor.
+  if (clippedStretch && readableThere * kReadableShare < atBottomStretchSamples &&
+      !NoiseOffTheBottom(points, w, clippedFloor, squares, levels)) {
     const double shift = reference - bottom;
     return std::isfinite(shift) ? static_cast<float>(shift) : 0.0f;
   }
   const auto weakest = std::min_element(squares.begin(), squares.end());
-  std::vector<float> levels;
   const auto floorStretch = static_cast<std::size_t>(weakest - squares.begin());
   const bool noiseFloor = weakest != squares.end() && std::isfinite(*weakest) &&
                           (clippedFloor[floorStretch] ||
