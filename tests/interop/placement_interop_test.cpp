@@ -36,8 +36,10 @@ constexpr double kHeadroomDb = 1.5;
 constexpr double kClearEventDb = 0.25;
 // Lowered until its floor is clipped through, a trace is placed by the bottom of the scale, and its
 // fibre within this much of the bottom reads as noise to the end rule: such placements are swept and
-// shown, but the End and the events are held only above them.
+// shown, but the End and the events are held only above them, and at every placement from
+// kAlwaysHeldDb up.
 constexpr double kFibreOverNoiseDb = 7.0;
+constexpr double kAlwaysHeldDb = -6.0;
 
 // The record with every stored sample of every trace raised by `shiftDb` (lowered when negative).
 void Raise(SorRecord& record, double shiftDb) {
@@ -115,7 +117,7 @@ std::vector<double> Shifts(const SorRecord& record, int endSample) {
 
 // The lowest placement at which a file's End and clear events are held.
 double LowestHeldShift(const SorRecord& record, int endSample) {
-  return FibreAboveBottomDb(record, endSample) + kFibreOverNoiseDb;
+  return std::min(kAlwaysHeldDb, FibreAboveBottomDb(record, endSample) + kFibreOverNoiseDb);
 }
 
 std::string Placements(const std::vector<double>& ks) {
