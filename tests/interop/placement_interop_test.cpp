@@ -77,9 +77,14 @@ Reanalysed Reanalyse(const std::vector<std::uint8_t>& bytes, lumivane::test::Tem
   auto doc = std::make_unique<COtdrDoc>();
   EXPECT_EQ(lumivane::test::OpenShown(*doc, dir.WriteFile("placed.sor", bytes), sink), std::vector<std::string>{});
   if (stored != nullptr) *stored = Rows(*doc);
-  if (storedEnd != nullptr) *storedEnd = doc->m_nEndEventRow;
+  if (storedEnd != nullptr) {
+    const bool listed = doc->m_nEndEventRow >= 0 && doc->m_nEndEventRow < static_cast<int>(Rows(*doc).size());
+    *storedEnd = listed ? doc->m_nEndEventRow : kNoEndEventRow;
+  }
   EXPECT_EQ(ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)), ReanalysisOutcome::Done);
   Reanalysed found{Rows(*doc), doc->m_nEndEventRow, PlaceTolerance(doc->m_FibreParams)};
+  // A file that does not open has no rows, and no End among them.
+  if (found.end < 0 || found.end >= static_cast<int>(found.rows.size())) found.end = kNoEndEventRow;
   if (found.end != kNoEndEventRow) {
     found.endSample = IndexOfShownDistance(found.rows[static_cast<std::size_t>(found.end)].Distance,
                                            doc->m_SorRecord, doc->m_dFibreLengthKm, doc->m_nPointCount);
