@@ -23,6 +23,14 @@ constexpr double kPairReflectanceGap = 25.0;  // dB
 constexpr double kPairLevelGap = 3.0;         // dB
 constexpr double kShortRangeKm = 6.0;
 constexpr int kShortRangeMinPulseNs = 10;
+// A section's attenuation is read on fibre this many pulse lengths behind the event in front, over
+// at least this many pulse lengths (and samples); a shorter one takes the trace's own slope.
+constexpr int kSectionDeadZonePulses = 2;
+constexpr int kMinSectionFitPulses = 2;
+constexpr int kMinSectionFitSamples = 10;
+// Standard errors by which the fibre just behind an event departs from the line behind it before it
+// counts as the event's tail.
+constexpr double kTailDepartureSigmas = 4.0;
 
 }  // namespace
 
@@ -164,17 +172,65 @@ int ApplyEndResults(std::span<const AnalysisEvent> events, int count, AnalysisPa
   return count;
 }
 
-void ComputeSectionAttenuations(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count) {
+namespace {
+
+// Residuals of samples [first, last] from a line: their mean, and their scatter about it.
+struct Residuals {
+  double mean = 0.0;
+  double spread = 0.0;
+};
+
+Residuals ResidualsFrom(std::span<const TracePoint> raw, int first, int last, double slope, double intercept) {
+  double sum = 0.0, squares = 0.0;
+  for (int i = first; i <= last; ++i) {
+    const double r = LevelAt(raw, i) - (intercept + slope * DistanceAt(raw, i));
+    sum += r;
+    squares += r * r;
+  }
+  const int n = last - first + 1;
+  const double mean = sum / n;
+  return {mean, std::sqrt(std::max(squares / n - mean * mean, 0.0))};
+}
+
+// The slope of the fibre over samples [first, last]: the line through all of them, unless the first
+// quarter departs from the line through the rest (the tail a reflection in front leaves, which a
+// receiver takes tens of metres to recover from whatever the pulse); then the line through the rest.
+double FibreSlope(std::span<const TracePoint> raw, int first, int last, int pulse) {
+  double slope = 0.0, intercept = 0.0;
+  const int quarter = (last - first + 1) / 4;
+  const int rest = first + quarter;
+  if (quarter >= std::max(pulse, kMinSectionFitSamples)) {
+    FitLine(raw, rest, last, slope, intercept);
+    // The noise of a mean over the quarter: the rest's scatter about its line, counted once per pulse
+    // length (the receiver correlates its noise over a pulse).
+    const double noise = ResidualsFrom(raw, rest, last, slope, intercept).spread /
+                         std::sqrt(std::max(1.0, static_cast<double>(quarter) / pulse));
+    const double departure = std::fabs(ResidualsFrom(raw, first, rest - 1, slope, intercept).mean);
+    if (departure > kTailDepartureSigmas * noise) return slope;
+  }
+  FitLine(raw, first, last, slope, intercept);
+  return slope;
+}
+
+}  // namespace
+
+void ComputeSectionAttenuations(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                                int pulseSamples, float backscatterSlope) {
   if (count <= 0) return;
   events[0].position = 0.0f;
-  if (points.empty()) return;
+  if (raw.empty()) return;
+  const int pulse = std::max(pulseSamples, 1);
   for (int i = 1; i < count; ++i) {
     AnalysisEvent& e = events[static_cast<std::size_t>(i)];
     const AnalysisEvent& before = events[static_cast<std::size_t>(i - 1)];
-    const double sectionKm = DistanceAt(points, e.sampleIndex) - DistanceAt(points, before.sampleIndex);
+    // The fibre runs from behind the reflection or step in front to where this event's pulse meets it.
+    const int from = std::max({before.sampleIndex, before.endIndex, before.peakIndex});
+    const int to = std::min(e.sampleIndex, e.startIndex);
+    const int first = from + std::max(kSectionDeadZonePulses * pulse, kMinSectionFitSamples);
+    const int last = to - pulse;
+    const bool line = last - first + 1 >= std::max(kMinSectionFitPulses * pulse, kMinSectionFitSamples);
+    const double slope = line ? FibreSlope(raw, first, last, pulse) : backscatterSlope;
     // Two events on one sample (an end inserted beside an event) have no section between them.
-    const double attenuation =
-        sectionKm != 0.0 ? (e.cumulativeLoss - before.cumulativeLoss - before.loss) / sectionKm : 0.0;
-    e.attenuation = std::isfinite(attenuation) ? static_cast<float>(attenuation) : 0.0f;
+    e.attenuation = to > from && std::isfinite(slope) ? static_cast<float>(-slope) : 0.0f;
   }
 }

@@ -52,5 +52,8 @@ int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<An
 /// event when asked to.
 int ApplyEndResults(std::span<const AnalysisEvent> events, int count, AnalysisParams& params);
 
-/// Puts the launch at position 0 and gives every later event the attenuation of the section ending at it.
-void ComputeSectionAttenuations(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count);
+/// Puts the launch at position 0 and gives every later event the attenuation of the section ending at
+/// it: the slope of the line through the section's fibre on the unsmoothed trace `raw`, clear of both
+/// events; a section too short for a line takes the backscatter slope.
+void ComputeSectionAttenuations(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                                int pulseSamples, float backscatterSlope);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "analysis/noise_start.h"
@@ -263,23 +264,30 @@ TEST(ApplyEndResultsTest, FirstEndEventSetsTheStoredResults) {
   EXPECT_EQ(p.endPositionResult, 777);
 }
 
-TEST(ComputeSectionAttenuationsTest, SectionsBetweenSampleIndices) {
-  const auto points = Fibre();
-  std::vector<AnalysisEvent> events(4);
-  events[0].position = 0.004f;
-  events[0].sampleIndex = 4;
-  events[1].sampleIndex = 1004;
-  events[1].cumulativeLoss = 0.33f;
-  events[1].loss = 0.5f;
-  events[2].sampleIndex = 2004;
-  events[2].cumulativeLoss = 0.33f + 0.5f + 0.2f;
-  events[3].sampleIndex = 2004;  // an end inserted on the same sample
-  events[3].cumulativeLoss = 2.0f;
-  ComputeSectionAttenuations(points, events, 4);
+// Each section reads the line through its own fibre: neither the tail a reflection in front leaves
+// (a receiver recovering over tens of samples) nor the levels the events were read at, which put a
+// misread loss into the section; a section too short for a line takes the backscatter slope.
+TEST(ComputeSectionAttenuationsTest, ReadsTheLineThroughEachSectionsFibre) {
+  auto points = Fibre();
+  for (int i = 1001; i < 1060; ++i) points[static_cast<std::size_t>(i)].level += 3.0f * std::exp(-(i - 1000) / 12.0f);
+  std::vector<AnalysisEvent> events(5);
+  const auto place = [&](AnalysisEvent& e, int start, int end, float cumulativeLoss) {
+    e.sampleIndex = e.startIndex = e.peakIndex = start;
+    e.endIndex = end;
+    e.cumulativeLoss = cumulativeLoss;
+  };
+  place(events[0], 0, 4, 0.0f);
+  place(events[1], 1000, 1003, 0.33f);
+  place(events[2], 2000, 2000, 2.5f);  // levels that put 2 dB of a misread loss into the section
+  place(events[3], 2015, 2015, 2.6f);
+  place(events[4], 2015, 2015, 2.6f);  // an end inserted on the same sample
+  constexpr float kBackscatterSlope = -0.35f;
+  ComputeSectionAttenuations(points, events, 5, 3, kBackscatterSlope);
   EXPECT_EQ(events[0].position, 0.0f);
-  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-4);
-  EXPECT_NEAR(events[2].attenuation, 0.2f, 1e-4);
-  EXPECT_EQ(events[3].attenuation, 0.0f);
+  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-3);
+  EXPECT_NEAR(events[2].attenuation, 0.33f, 1e-3) << "behind the reflection's tail";
+  EXPECT_EQ(events[3].attenuation, -kBackscatterSlope) << "too short for a line";
+  EXPECT_EQ(events[4].attenuation, 0.0f);
 }
 
 }  // namespace
