@@ -265,7 +265,7 @@ int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, Analy
                                              run.PulseSamples(), params.nonReflectionThreshold,
                                              run.scratch.stepScan);
   run.eventCount = DropShortRangeNonReflective(run.Points(), run.Events(), run.eventCount, params);
-  run.eventCount = PruneAfterEnd(run.Points(), run.Events(), run.eventCount);
+  run.eventCount = PruneAfterEnd(run.Points(), params, run.Events(), run.eventCount);
   run.eventCount = DropImpossibleEvents(run.Raw(), run.Events(), run.eventCount, run.noiseStart,
                                         params.endThreshold);
   ComputeEventLevels(run.Raw(), run.Events(), run.eventCount, params.wavelength);

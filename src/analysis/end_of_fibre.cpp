@@ -331,7 +331,8 @@ int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std:
   return flagged ? 0 : DetectEndByNoise(context, events, count);
 }
 
-int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count) {
+int PruneAfterEnd(std::span<const TracePoint> points, const AnalysisParams& params, std::span<AnalysisEvent> events,
+                  int count) {
   if (count <= 0) return 0;
   int end = -1;
   for (int i = count - 1; i >= 1; --i) {
@@ -341,9 +342,13 @@ int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> e
     }
   }
   if (end < 0 || end == count - 1) return count;
+  // A fibre that ends in a reflection sends no light further: what rises behind it where its light
+  // comes back a second time is that reflection's echo.
+  const bool reflectiveEnd = IsReflective(events[static_cast<std::size_t>(end)]);
   int kept = end + 1;
   for (int j = end + 1; j < count; ++j) {
     const AnalysisEvent event = events[static_cast<std::size_t>(j)];
+    if (IsReflective(event) && reflectiveEnd && EchoOfReflection(points, params, events, end, event)) continue;
     bool retain = IsReflective(event);
     if (!retain) {
       int a = events[static_cast<std::size_t>(kept - 1)].markers[2];

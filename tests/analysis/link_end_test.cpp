@@ -112,7 +112,13 @@ void Count(const EndRow& row, const SyntheticTraceSpec& spec, std::span<const Tr
     const bool one = rows == 1 && connector != events.end() && IsReflective(*connector) &&
                      std::fabs(connector->loss - lossDb) <= kReflectionLossToleranceDb;
     tally.oneConnectorRow += one ? 1 : 0;
-    if (!one) why << " [" << rows << " rows at the connector]";
+    if (!one) {
+      why << " [" << rows << " rows at the connector:";
+      for (const AnalysisEvent& e : events) {
+        if (Near(e.position, at, 2.0 * tolerance)) why << " " << (IsReflective(e) ? "Refl." : "NonRefl.") << " " << e.loss << " dB";
+      }
+      why << "]";
+    }
   }
   tally.attenuationsOnFibre += AttenuationsOnFibre(spec, points, events, why) ? 1 : 0;
 }
