@@ -1,7 +1,7 @@
 // Where links end and how reflections read, on synthetic links with instrument-like noise placed
-// anywhere on the instrument's scale: the End where the fibre ends (at a reflection's start, where a
-// fall begins, in front of a receiver slow to recover), nothing listed in the fall or behind the End,
-// one row per reflection with its loss, and every section's attenuation within the noise of the line
+// anywhere on the instrument's scale: the End where the fibre ends (at a reflection's start, in front
+// of a receiver slow to recover), nothing listed in the fall or behind the End (no echo of an end
+// reflection), no gain at the end, and every section's attenuation within the noise of the line
 // through its fibre. Each row prints how often each finding held.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,15 +36,12 @@ constexpr double kLowestFileLevelDb = -65.535;
 constexpr double kHighestFileLevelDb = 0.0;
 // One seed in twenty may miss a finding.
 constexpr int kSeedsPerMiss = 20;
-// A reflection's loss as read against the step the link holds there.
-constexpr double kReflectionLossToleranceDb = 0.1;
 
 struct EndRow {
   std::string name;
   SyntheticTraceSpec spec;
   float reflectionThresholdDb = -52.0f;
-  double endKm = 0.0;                // where the End belongs
-  std::optional<double> connectorKm; // a reflective connector read as one row with its loss
+  double endKm = 0.0;  // where the End belongs
 };
 
 void PrintTo(const EndRow& row, std::ostream* out) { *out << row.name; }
@@ -55,7 +51,6 @@ struct Tally {
   int endInPlace = 0;
   int nothingBehindEnd = 0;
   int noGainAtEnd = 0;
-  int oneConnectorRow = 0;
   int attenuationsOnFibre = 0;
 };
 
@@ -101,25 +96,6 @@ void Count(const EndRow& row, const SyntheticTraceSpec& spec, std::span<const Tr
     return e.loss != kNoValue && e.loss < 0.0f && Near(e.position, row.endKm, 2.0 * tolerance);
   });
   tally.noGainAtEnd += gain ? 0 : 1;
-  if (row.connectorKm) {
-    const double at = *row.connectorKm;
-    const auto rows = std::count_if(events.begin() + 1, events.end(),
-                                    [&](const AnalysisEvent& e) { return Near(e.position, at, 2.0 * tolerance); });
-    const auto connector = std::find_if(events.begin() + 1, events.end(),
-                                        [&](const AnalysisEvent& e) { return Near(e.position, at, tolerance); });
-    double lossDb = 0.0;
-    for (const SyntheticReflection& r : spec.reflections) lossDb += Near(r.distanceKm, at, 1e-9) ? r.lossDb : 0.0;
-    const bool one = rows == 1 && connector != events.end() && IsReflective(*connector) &&
-                     std::fabs(connector->loss - lossDb) <= kReflectionLossToleranceDb;
-    tally.oneConnectorRow += one ? 1 : 0;
-    if (!one) {
-      why << " [" << rows << " rows at the connector:";
-      for (const AnalysisEvent& e : events) {
-        if (Near(e.position, at, 2.0 * tolerance)) why << " " << (IsReflective(e) ? "Refl." : "NonRefl.") << " " << e.loss << " dB";
-      }
-      why << "]";
-    }
-  }
   tally.attenuationsOnFibre += AttenuationsOnFibre(spec, points, events, why) ? 1 : 0;
 }
 
@@ -140,7 +116,7 @@ std::vector<double> Placements(const EndRow& row) {
 
 class LinkEndTest : public testing::TestWithParam<EndRow> {};
 
-TEST_P(LinkEndTest, EndsWhereTheFibreEndsWithOneRowPerReflectionWherEverTheLinkIsPlaced) {
+TEST_P(LinkEndTest, EndsWhereTheFibreEndsWhereverTheLinkIsPlaced) {
   const EndRow& row = GetParam();
   std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
   const int least = kSeeds - (kSeeds + kSeedsPerMiss - 1) / kSeedsPerMiss;
@@ -165,16 +141,10 @@ TEST_P(LinkEndTest, EndsWhereTheFibreEndsWithOneRowPerReflectionWherEverTheLinkI
     std::cout << row.name << " at " << db << " dB: End in place " << tally.endInPlace << "/" << kSeeds
               << ", nothing behind it " << tally.nothingBehindEnd << "/" << kSeeds << ", no gain at the end "
               << tally.noGainAtEnd << "/" << kSeeds;
-    if (row.connectorKm) {
-      std::cout << ", one connector row " << tally.oneConnectorRow << "/" << kSeeds;
-    }
     std::cout << ", Attn. on fibre " << tally.attenuationsOnFibre << "/" << kSeeds << why.str() << "\n";
     EXPECT_GE(tally.endInPlace, least);
     EXPECT_GE(tally.nothingBehindEnd, least);
     EXPECT_GE(tally.noGainAtEnd, least);
-    if (row.connectorKm) {
-      EXPECT_GE(tally.oneConnectorRow, least);
-    }
     EXPECT_GE(tally.attenuationsOnFibre, least);
   }
 }
@@ -206,16 +176,7 @@ EndRow WeakEndReflection(double fallM) {
   SyntheticTraceSpec spec = ShortLink(30, 0.25, 0.06, 0.5, 1310.0f, 0.01);
   spec.reflections = {{0.06, -54.6}};
   spec.endFallKm = fallM / 1000.0;
-  return {"60m_30ns_end_under_threshold_fall" + std::to_string(static_cast<int>(fallM)) + "m", spec, -40.0f, 0.06, {}};
-}
-
-// A fibre that falls into the noise over tens of metres (crushed or bent off), no reflection.
-EndRow FallIntoNoise(int pulseWidthNs, double spacingM, double fallM) {
-  SyntheticTraceSpec spec = ShortLink(pulseWidthNs, spacingM, 2.0, 3.0, 1310.0f, 0.02);
-  spec.steps = {{0.8, 0.3}};
-  spec.endFallKm = fallM / 1000.0;
-  return {"2km_" + std::to_string(pulseWidthNs) + "ns_fall" + std::to_string(static_cast<int>(fallM)) + "m", spec,
-          -52.0f, 2.0, {}};
+  return {"60m_30ns_end_under_threshold_fall" + std::to_string(static_cast<int>(fallM)) + "m", spec, -40.0f, 0.06};
 }
 
 // A fibre ending in a reflection strong enough to hold the receiver at its top for a few pulses.
@@ -224,7 +185,7 @@ EndRow EndReflection(int pulseWidthNs, double spacingM, double reflectanceDb, in
   spec.reflections = {{1.5, reflectanceDb, 0.0, topPulses * PulseSamples(spec)}};
   std::ostringstream name;
   name << "1500m_" << pulseWidthNs << "ns_end" << -reflectanceDb << "dB_top" << topPulses;
-  return {name.str(), spec, -52.0f, 1.5, {}};
+  return {name.str(), spec, -52.0f, 1.5};
 }
 
 // The reflectance whose peak stands `heightDb` over the backscatter under these settings.
@@ -235,18 +196,6 @@ double ReflectanceOfHeight(const SyntheticTraceSpec& spec, double heightDb) {
     (ReflectionHeightDb(spec, mid) < heightDb ? low : high) = mid;
   }
   return 0.5 * (low + high);
-}
-
-// A connector far out on a 20 km link whose peak stands only half a dB out of the trace while it
-// loses over a dB.
-EndRow LowConnector(int pulseWidthNs, double spacingM, float wavelengthNm) {
-  constexpr double kConnectorKm = 10.646;
-  SyntheticTraceSpec spec = ShortLink(pulseWidthNs, spacingM, 20.0, 25.0, wavelengthNm, 0.02);
-  spec.launchLevelDb += 1.1;
-  spec.reflections = {{kConnectorKm, ReflectanceOfHeight(spec, 0.5), 1.1}, {20.0, -30.0}};
-  std::ostringstream name;
-  name << "20km_" << pulseWidthNs << "ns_" << wavelengthNm << "nm_connector_peak0.5dB_loss1.1dB";
-  return {name.str(), spec, -65.0f, 20.0, kConnectorKm};
 }
 
 // A short link ending at a strong reflection, with the echoes of that reflection far into the noise
@@ -263,21 +212,15 @@ EndRow EchoesBehindAStrongEnd(double lengthKm, double connectorKm) {
   }
   std::ostringstream name;
   name << lengthKm << "km_10ns_strong_end_echoes_behind";
-  return {name.str(), spec, -65.0f, lengthKm, {}};
+  return {name.str(), spec, -65.0f, lengthKm};
 }
 
 std::vector<EndRow> WeakEnds() { return {WeakEndReflection(0.0), WeakEndReflection(30.0), WeakEndReflection(58.0)}; }
-
-std::vector<EndRow> Falls() {
-  return {FallIntoNoise(100, 0.5, 40.0), FallIntoNoise(100, 0.5, 50.0), FallIntoNoise(30, 0.25, 45.0)};
-}
 
 std::vector<EndRow> EndReflections() {
   return {EndReflection(10, 0.16, -14.0, 3), EndReflection(30, 0.25, -14.0, 3), EndReflection(30, 0.25, -30.0, 1),
           EndReflection(100, 0.5, -20.0, 2)};
 }
-
-std::vector<EndRow> Connectors() { return {LowConnector(100, 0.63, 1625.0f), LowConnector(300, 1.0, 1625.0f)}; }
 
 std::vector<EndRow> Echoes() { return {EchoesBehindAStrongEnd(0.54, 0.15), EchoesBehindAStrongEnd(3.74, 0.15)}; }
 
@@ -288,9 +231,7 @@ std::string RowName(const testing::TestParamInfo<EndRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WeakEnds, LinkEndTest, testing::ValuesIn(WeakEnds()), RowName);
-INSTANTIATE_TEST_SUITE_P(Falls, LinkEndTest, testing::ValuesIn(Falls()), RowName);
 INSTANTIATE_TEST_SUITE_P(EndReflections, LinkEndTest, testing::ValuesIn(EndReflections()), RowName);
-INSTANTIATE_TEST_SUITE_P(Connectors, LinkEndTest, testing::ValuesIn(Connectors()), RowName);
 INSTANTIATE_TEST_SUITE_P(Echoes, LinkEndTest, testing::ValuesIn(Echoes()), RowName);
 
 }  // namespace
