@@ -270,7 +270,8 @@ int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, Analy
                                         params.endThreshold);
   ComputeEventLevels(run.Raw(), run.Events(), run.eventCount, params.wavelength);
   run.eventCount = ApplyEndResults(run.Events(), run.eventCount, params);
-  ComputeSectionAttenuations(run.Raw(), run.Events(), run.eventCount, run.PulseSamples(), run.backscatterSlope);
+  ComputeSectionAttenuations(run.Raw(), run.Events(), run.eventCount, run.PulseSamples(), run.backscatterSlope,
+                             run.Wavelength());
   BlankImpossibleAttenuations(run.Events(), run.eventCount);
   BlankLossesBehindEnd(run.Events(), run.eventCount);
 

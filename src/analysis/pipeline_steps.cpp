@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/analysis_terms.h"
 #include "analysis/line_fit.h"
@@ -31,6 +32,7 @@ constexpr int kMinSectionFitSamples = 10;
 // Standard errors by which the fibre just behind an event departs from the line behind it before it
 // counts as the event's tail.
 constexpr double kTailDepartureSigmas = 4.0;
+constexpr double kSteepestFibreFactor = 3.0;
 
 }  // namespace
 
@@ -215,22 +217,42 @@ double FibreSlope(std::span<const TracePoint> raw, int first, int last, int puls
 }  // namespace
 
 void ComputeSectionAttenuations(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
-                                int pulseSamples, float backscatterSlope) {
+                                int pulseSamples, float backscatterSlope, double wavelength) {
   if (count <= 0) return;
   events[0].position = 0.0f;
   if (raw.empty()) return;
   const int pulse = std::max(pulseSamples, 1);
+  // The sections that read a fibre line, and the fibre they read together, weighted by their length.
+  std::vector<bool> read(static_cast<std::size_t>(count), false);
+  double slopeSum = 0.0, lengthSum = 0.0;
   for (int i = 1; i < count; ++i) {
     AnalysisEvent& e = events[static_cast<std::size_t>(i)];
     const AnalysisEvent& before = events[static_cast<std::size_t>(i - 1)];
     // The fibre runs from behind the reflection or step in front to where this event's pulse meets it.
     const int from = std::max({before.sampleIndex, before.endIndex, before.peakIndex});
     const int to = std::min(e.sampleIndex, e.startIndex);
+    // Two events on one sample (an end inserted beside an event) have no section between them.
+    e.attenuation = 0.0f;
+    if (to <= from) continue;
     const int first = from + std::max(kSectionDeadZonePulses * pulse, kMinSectionFitSamples);
     const int last = to - pulse;
-    const bool line = last - first + 1 >= std::max(kMinSectionFitPulses * pulse, kMinSectionFitSamples);
-    const double slope = line ? FibreSlope(raw, first, last, pulse) : backscatterSlope;
-    // Two events on one sample (an end inserted beside an event) have no section between them.
-    e.attenuation = to > from && std::isfinite(slope) ? static_cast<float>(-slope) : 0.0f;
+    if (last - first + 1 < std::max(kMinSectionFitPulses * pulse, kMinSectionFitSamples)) continue;
+    const double attenuation = -FibreSlope(raw, first, last, pulse);
+    // Fibre never gains and no fibre loses several times what its band does: such a line runs over
+    // something else (a reflection's rise read as two steps, a short stretch of noise).
+    if (!(attenuation >= 0.0 && attenuation <= kSteepestFibreFactor * BandDefaultAttenuation(wavelength))) continue;
+    e.attenuation = static_cast<float>(attenuation);
+    read[static_cast<std::size_t>(i)] = true;
+    const double length = DistanceAt(raw, last) - DistanceAt(raw, first);
+    slopeSum += attenuation * length;
+    lengthSum += length;
+  }
+  // A section without a line of its own loses what the trace's other fibre does.
+  const double fibre = lengthSum > 0.0 ? slopeSum / lengthSum : -backscatterSlope;
+  for (int i = 1; i < count; ++i) {
+    AnalysisEvent& e = events[static_cast<std::size_t>(i)];
+    const AnalysisEvent& before = events[static_cast<std::size_t>(i - 1)];
+    const bool section = std::min(e.sampleIndex, e.startIndex) > std::max({before.sampleIndex, before.endIndex, before.peakIndex});
+    if (section && !read[static_cast<std::size_t>(i)] && std::isfinite(fibre)) e.attenuation = static_cast<float>(fibre);
   }
 }

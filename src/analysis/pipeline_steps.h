@@ -54,6 +54,8 @@ int ApplyEndResults(std::span<const AnalysisEvent> events, int count, AnalysisPa
 
 /// Puts the launch at position 0 and gives every later event the attenuation of the section ending at
 /// it: the slope of the line through the section's fibre on the unsmoothed trace `raw`, clear of both
-/// events; a section too short for a line takes the backscatter slope.
+/// events. A section too short for a line, or whose line rises or falls several times faster than
+/// fibre of the band at `wavelength` does, takes what the other sections' fibre loses together (the
+/// backscatter slope where none reads a line).
 void ComputeSectionAttenuations(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
-                                int pulseSamples, float backscatterSlope);
+                                int pulseSamples, float backscatterSlope, double wavelength);
