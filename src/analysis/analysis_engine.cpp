@@ -268,6 +268,7 @@ int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, Analy
   run.eventCount = PruneAfterEnd(run.Points(), params, run.Events(), run.eventCount);
   run.eventCount = DropImpossibleEvents(run.Raw(), run.Events(), run.eventCount, run.noiseStart,
                                         params.endThreshold);
+  PlaceEndAtFallStart(run.Raw(), run.Events(), run.eventCount, run.PulseSamples());
   ComputeEventLevels(run.Raw(), run.Events(), run.eventCount, params.wavelength);
   run.eventCount = ApplyEndResults(run.Events(), run.eventCount, params);
   ComputeSectionAttenuations(run.Raw(), run.Events(), run.eventCount, run.PulseSamples(), run.backscatterSlope,

@@ -16,6 +16,12 @@ constexpr int kSlopeWindowCap = 1000;
 constexpr int kGhostWindowCap = 500;
 constexpr double kNoiseBand = 7.0;  // dB around the reference that counts as noise
 constexpr int kFallWindow = 20;     // samples a level behind a reflection is averaged over at least
+// The fall at an end runs back from it as far as the trace, averaged over a pulse, drops over the
+// pulse in front by more than it does on the fibre in front of the end, by this many of that
+// drop's deviations there.
+constexpr double kFallDeviations = 4.0;
+constexpr int kLeastFibreSamples = 20;
+constexpr int kEndDeadZonePulses = 2;
 
 // Reads the section slopes around the events on the gap-smoothed points.
 struct EndScan {
@@ -329,6 +335,50 @@ int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std:
   const auto flagged = std::any_of(events.begin(), events.begin() + std::clamp(count, 0, static_cast<int>(events.size())),
                                    [](const AnalysisEvent& e) { return HasEndFlag(e); });
   return flagged ? 0 : DetectEndByNoise(context, events, count);
+}
+
+void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                         int pulseSamples) {
+  int end = 1;
+  while (end < count && !HasEndFlag(events[static_cast<std::size_t>(end)])) ++end;
+  if (end >= count || IsReflective(events[static_cast<std::size_t>(end)]) || raw.empty()) return;
+  AnalysisEvent& e = events[static_cast<std::size_t>(end)];
+  const AnalysisEvent& before = events[static_cast<std::size_t>(end - 1)];
+  const int pulse = std::max(pulseSamples, 1);
+  const int from = std::max({before.sampleIndex, before.endIndex, before.peakIndex}) + kEndDeadZonePulses * pulse;
+  const int at = std::min(e.sampleIndex, static_cast<int>(raw.size()) - 1);
+  const int half = from + (at - from) / 2;
+  if (half - from < std::max(kLeastFibreSamples, 3 * pulse)) return;
+  // What the trace, averaged over a pulse, drops over the pulse in front of sample k.
+  const auto drop = [&](int k) {
+    const int first = std::max(k - pulse + 1, 0);
+    const int previous = std::max(first - pulse, 0);
+    return MeanLevel(raw, previous, first - previous) - MeanLevel(raw, first, k - first + 1);
+  };
+  // The drop's spread on the fibre in front: noise, the fibre's own loss and any small step there.
+  double sum = 0.0, squares = 0.0;
+  for (int k = from + 2 * pulse; k <= half; ++k) {
+    sum += drop(k);
+    squares += drop(k) * drop(k);
+  }
+  const int n = std::max(half - from - 2 * pulse + 1, 1);
+  const double mean = sum / n;
+  const double spread = std::sqrt(std::max(squares / n - mean * mean, 0.0));
+  const double steep = mean + kFallDeviations * spread;
+  int k = at;
+  while (k > half && drop(k - 1) > steep) --k;
+  if (k >= at || k <= before.sampleIndex) return;
+  const int shift = at - k;
+  e.sampleIndex = k;
+  e.startIndex = std::min(e.startIndex, k);
+  e.peakIndex = std::min(e.peakIndex, k);
+  e.position = static_cast<float>(DistanceAt(raw, k));
+  // The window in front of it lies on the fibre in front of the fall.
+  if (e.markers[1] > k) {
+    e.markers[1] = std::max(e.markers[1] - shift, 0);
+    e.markers[0] = std::clamp(e.markers[0] - shift, 0, e.markers[1]);
+  }
+  e.markers[4] = std::min(e.markers[4], k);
 }
 
 int PruneAfterEnd(std::span<const TracePoint> points, const AnalysisParams& params, std::span<AnalysisEvent> events,

@@ -33,6 +33,11 @@ int DetectEndByNoise(const AnalysisContext& context, std::span<AnalysisEvent> ev
 int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
               int count);
 
+/// Where the fibre ends in a fall (an End without a reflection), moves the End back to where the
+/// trace, averaged over a pulse, first leaves the line of the fibre in front of it for good.
+void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                         int pulseSamples);
+
 /// Keeps behind the end event only reflections and events on normal fibre; behind an end at a
 /// reflection, no echo of it. Returns the new count.
 int PruneAfterEnd(std::span<const TracePoint> points, const AnalysisParams& params, std::span<AnalysisEvent> events,

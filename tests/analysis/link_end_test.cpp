@@ -179,6 +179,15 @@ EndRow WeakEndReflection(double fallM) {
   return {"60m_30ns_end_under_threshold_fall" + std::to_string(static_cast<int>(fallM)) + "m", spec, -40.0f, 0.06};
 }
 
+// A fibre that falls into the noise over tens of metres (crushed or bent off), no reflection.
+EndRow FallIntoNoise(int pulseWidthNs, double spacingM, double fallM) {
+  SyntheticTraceSpec spec = ShortLink(pulseWidthNs, spacingM, 2.0, 3.0, 1310.0f, 0.02);
+  spec.steps = {{0.8, 0.3}};
+  spec.endFallKm = fallM / 1000.0;
+  return {"2km_" + std::to_string(pulseWidthNs) + "ns_fall" + std::to_string(static_cast<int>(fallM)) + "m", spec,
+          -52.0f, 2.0};
+}
+
 // A fibre ending in a reflection strong enough to hold the receiver at its top for a few pulses.
 EndRow EndReflection(int pulseWidthNs, double spacingM, double reflectanceDb, int topPulses) {
   SyntheticTraceSpec spec = ShortLink(pulseWidthNs, spacingM, 1.5, 2.0, 1550.0f, 0.02);
@@ -217,6 +226,10 @@ EndRow EchoesBehindAStrongEnd(double lengthKm, double connectorKm) {
 
 std::vector<EndRow> WeakEnds() { return {WeakEndReflection(0.0), WeakEndReflection(30.0), WeakEndReflection(58.0)}; }
 
+std::vector<EndRow> Falls() {
+  return {FallIntoNoise(100, 0.5, 40.0), FallIntoNoise(100, 0.5, 50.0), FallIntoNoise(30, 0.25, 45.0)};
+}
+
 std::vector<EndRow> EndReflections() {
   return {EndReflection(10, 0.16, -14.0, 3), EndReflection(30, 0.25, -14.0, 3), EndReflection(30, 0.25, -30.0, 1),
           EndReflection(100, 0.5, -20.0, 2)};
@@ -231,6 +244,7 @@ std::string RowName(const testing::TestParamInfo<EndRow>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WeakEnds, LinkEndTest, testing::ValuesIn(WeakEnds()), RowName);
+INSTANTIATE_TEST_SUITE_P(Falls, LinkEndTest, testing::ValuesIn(Falls()), RowName);
 INSTANTIATE_TEST_SUITE_P(EndReflections, LinkEndTest, testing::ValuesIn(EndReflections()), RowName);
 INSTANTIATE_TEST_SUITE_P(Echoes, LinkEndTest, testing::ValuesIn(Echoes()), RowName);
 
