@@ -404,4 +404,25 @@ TEST(PruneAfterEndTest, DropsTheEchoesOfAnEndReflection) {
   }
 }
 
+// A fibre that falls into the noise over 50 m: the End found 40 m into the fall moves back to where
+// the fall begins, its window in front with it; an End at a reflection stays at the reflection.
+TEST(PlaceEndAtFallStartTest, MovesAnEndInsideAFallToWhereTheFallBegins) {
+  constexpr int kPulse = 10;
+  const auto trace = TraceOf(8000, 0.001, [](double x) { return x < 5.0 ? -10.0 - 0.33 * x : -11.65 - 400.0 * (x - 5.0); });
+  for (const bool reflective : {false, true}) {
+    SCOPED_TRACE(reflective);
+    AnalysisEvent end = reflective ? Reflection(5040, -30.0f) : EventAt(kEventNonReflective, 5040, 9.0f, {4800, 5000, 5060, 5100});
+    end.endFlag = kEndFlag;
+    std::vector<AnalysisEvent> events{LaunchEvent(), EventAt(kEventNonReflective, 2000, 0.2f, {1700, 1997, 2003, 2300}), end};
+    PlaceEndAtFallStart(trace, events, 3, kPulse);
+    if (reflective) {
+      EXPECT_EQ(events[2].sampleIndex, 5040);
+      continue;
+    }
+    EXPECT_NEAR(events[2].sampleIndex, 5000, kPulse);
+    EXPECT_NEAR(events[2].position, 5.0, 0.001 * kPulse);
+    EXPECT_LE(events[2].markers[1], events[2].sampleIndex);
+  }
+}
+
 }  // namespace
