@@ -17,25 +17,14 @@
 #include "analysis/event_list_helpers.h"
 #include "event_invariants.h"
 #include "owed_steps.h"
+#include "placement_sweep.h"
 #include "section_fit.h"
 #include "synthetic_trace.h"
 
 namespace {
 
-// The sanitizer build reads two seeds at every other placement; the optimised build reads them all.
-#ifdef LUMIVANE_WHOLE_SWEEPS
-constexpr int kSeeds = 20;
-constexpr int kPlacementStride = 1;
-#else
-constexpr int kSeeds = 2;
-constexpr int kPlacementStride = 2;
-#endif
-constexpr double kPlacementStepDb = 3.0;
-constexpr double kPlacementReachDb = 15.0;
 constexpr double kLowestFileLevelDb = -65.535;
 constexpr double kHighestFileLevelDb = 0.0;
-// One seed in twenty may miss a finding.
-constexpr int kSeedsPerMiss = 20;
 
 struct EndRow {
   std::string name;
@@ -119,7 +108,7 @@ class LinkEndTest : public testing::TestWithParam<EndRow> {};
 TEST_P(LinkEndTest, EndsWhereTheFibreEndsWhereverTheLinkIsPlaced) {
   const EndRow& row = GetParam();
   std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
-  const int least = kSeeds - (kSeeds + kSeedsPerMiss - 1) / kSeedsPerMiss;
+  const int least = SeedsThatMustHold();
   for (const double db : Placements(row)) {
     SCOPED_TRACE(db);
     Tally tally;
