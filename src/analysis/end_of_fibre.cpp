@@ -2,6 +2,7 @@
 // what remains of the list behind it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/analysis_terms.h"
 #include "analysis/event_list_helpers.h"
@@ -349,11 +350,17 @@ void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEven
   const int at = std::min(e.sampleIndex, static_cast<int>(raw.size()) - 1);
   const int half = from + (at - from) / 2;
   if (half - from < std::max(kLeastFibreSamples, 3 * pulse)) return;
+  // Running sums of the levels up to the end, so each mean over a pulse costs two reads.
+  std::vector<double> sums(static_cast<std::size_t>(at) + 2, 0.0);
+  for (int i = 0; i <= at; ++i) sums[static_cast<std::size_t>(i) + 1] = sums[static_cast<std::size_t>(i)] + LevelAt(raw, i);
+  const auto mean = [&](int first, int last) {
+    return (sums[static_cast<std::size_t>(last) + 1] - sums[static_cast<std::size_t>(first)]) / (last - first + 1);
+  };
   // What the trace, averaged over a pulse, drops over the pulse in front of sample k.
   const auto drop = [&](int k) {
     const int first = std::max(k - pulse + 1, 0);
     const int previous = std::max(first - pulse, 0);
-    return MeanLevel(raw, previous, first - previous) - MeanLevel(raw, first, k - first + 1);
+    return first > previous ? mean(previous, first - 1) - mean(first, k) : 0.0;
   };
   // The drop's spread on the fibre in front: noise, the fibre's own loss and any small step there.
   double sum = 0.0, squares = 0.0;
@@ -362,9 +369,9 @@ void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEven
     squares += drop(k) * drop(k);
   }
   const int n = std::max(half - from - 2 * pulse + 1, 1);
-  const double mean = sum / n;
-  const double spread = std::sqrt(std::max(squares / n - mean * mean, 0.0));
-  const double steep = mean + kFallDeviations * spread;
+  const double fibreDrop = sum / n;
+  const double spread = std::sqrt(std::max(squares / n - fibreDrop * fibreDrop, 0.0));
+  const double steep = fibreDrop + kFallDeviations * spread;
   int k = at;
   while (k > half && drop(k - 1) > steep) --k;
   if (k >= at || k <= before.sampleIndex) return;
