@@ -117,6 +117,7 @@ TEST_P(LinkEndTest, EndsWhereTheFibreEndsWhereverTheLinkIsPlaced) {
       SyntheticTraceSpec spec = row.spec;
       spec.launchLevelDb += db;
       spec.noiseFloorDb += db;
+      spec.saturationDb += db;
       spec.seed = seed;
       std::vector<TracePoint> points = MakeSyntheticTrace(spec);
       const std::vector<TracePoint> shown = points;
