@@ -350,18 +350,19 @@ void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEven
   const int at = std::min(e.sampleIndex, static_cast<int>(raw.size()) - 1);
   const int half = from + (at - from) / 2;
   if (half - from < std::max(kLeastFibreSamples, 3 * pulse)) return;
-  // Running sums of the levels up to the end, so each mean over a pulse costs two reads.
-  std::vector<double> sums(static_cast<std::size_t>(at) + 2, 0.0);
-  for (int i = 0; i <= at; ++i) sums[static_cast<std::size_t>(i) + 1] = sums[static_cast<std::size_t>(i)] + LevelAt(raw, i);
+  // Running sums of the levels from the fibre in front to the end, so each mean over a pulse costs
+  // two reads.
+  std::vector<double> sums(static_cast<std::size_t>(at - from) + 2, 0.0);
+  for (int i = from; i <= at; ++i) {
+    sums[static_cast<std::size_t>(i - from) + 1] = sums[static_cast<std::size_t>(i - from)] + LevelAt(raw, i);
+  }
   const auto mean = [&](int first, int last) {
-    return (sums[static_cast<std::size_t>(last) + 1] - sums[static_cast<std::size_t>(first)]) / (last - first + 1);
+    return (sums[static_cast<std::size_t>(last - from) + 1] - sums[static_cast<std::size_t>(first - from)]) /
+           (last - first + 1);
   };
-  // What the trace, averaged over a pulse, drops over the pulse in front of sample k.
-  const auto drop = [&](int k) {
-    const int first = std::max(k - pulse + 1, 0);
-    const int previous = std::max(first - pulse, 0);
-    return first > previous ? mean(previous, first - 1) - mean(first, k) : 0.0;
-  };
+  // What the trace, averaged over a pulse, drops over the pulse in front of sample k (k at least two
+  // pulses behind `from`).
+  const auto drop = [&](int k) { return mean(k - 2 * pulse + 1, k - pulse) - mean(k - pulse + 1, k); };
   // The drop's spread on the fibre in front: noise, the fibre's own loss and any small step there.
   double sum = 0.0, squares = 0.0;
   for (int k = from + 2 * pulse; k <= half; ++k) {

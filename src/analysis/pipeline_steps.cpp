@@ -215,41 +215,59 @@ int ApplyEndResults(std::span<const AnalysisEvent> events, int count, AnalysisPa
 
 namespace {
 
-// Residuals of samples [first, last] from a line: their mean, and their scatter about it.
-struct Residuals {
-  double mean = 0.0;
-  double spread = 0.0;
-};
+// Sums of a stretch of samples, distances counted from `origin`, from which lines through it and the
+// residuals of it from any line follow without reading it again.
+struct StretchSums {
+  double n = 0.0, x = 0.0, y = 0.0, xx = 0.0, xy = 0.0, yy = 0.0;
 
-Residuals ResidualsFrom(std::span<const TracePoint> raw, int first, int last, double slope, double intercept) {
-  double sum = 0.0, squares = 0.0;
-  for (int i = first; i <= last; ++i) {
-    const double r = LevelAt(raw, i) - (intercept + slope * DistanceAt(raw, i));
-    sum += r;
-    squares += r * r;
+  void Add(double dx, double level) {
+    n += 1.0;
+    x += dx;
+    y += level;
+    xx += dx * dx;
+    xy += dx * level;
+    yy += level * level;
   }
-  const int n = last - first + 1;
-  const double mean = sum / n;
-  return {mean, std::sqrt(std::max(squares / n - mean * mean, 0.0))};
-}
+  StretchSums operator+(const StretchSums& o) const {
+    return {n + o.n, x + o.x, y + o.y, xx + o.xx, xy + o.xy, yy + o.yy};
+  }
+  // The least-squares line level = intercept + slope * dx; flat through the mean without spread in x.
+  void Line(double& slope, double& intercept) const {
+    const double d = n * xx - x * x;
+    slope = d > 0.0 ? (n * xy - x * y) / d : 0.0;
+    intercept = (y - slope * x) / n;
+  }
+  // The mean residual from a line, and the residuals' scatter about that mean.
+  void Residuals(double slope, double intercept, double& mean, double& spread) const {
+    mean = (y - intercept * n - slope * x) / n;
+    const double squares = yy - 2.0 * intercept * y - 2.0 * slope * xy + intercept * intercept * n +
+                           2.0 * intercept * slope * x + slope * slope * xx;
+    spread = std::sqrt(std::max(squares / n - mean * mean, 0.0));
+  }
+};
 
 // The slope of the fibre over samples [first, last]: the line through all of them, unless the first
 // quarter departs from the line through the rest (the tail a reflection in front leaves, which a
 // receiver takes tens of metres to recover from whatever the pulse); then the line through the rest.
 double SectionFibreSlope(std::span<const TracePoint> raw, int first, int last, int pulse) {
-  double slope = 0.0, intercept = 0.0;
   const int quarter = (last - first + 1) / 4;
   const int rest = first + quarter;
+  const double origin = DistanceAt(raw, first);
+  StretchSums front, behind;
+  for (int i = first; i <= last; ++i) (i < rest ? front : behind).Add(DistanceAt(raw, i) - origin, LevelAt(raw, i));
+  double slope = 0.0, intercept = 0.0;
   if (quarter >= std::max(pulse, kMinSectionFitSamples)) {
-    FitLine(raw, rest, last, slope, intercept);
+    behind.Line(slope, intercept);
+    double mean = 0.0, spread = 0.0;
+    behind.Residuals(slope, intercept, mean, spread);
     // The noise of a mean over the quarter: the rest's scatter about its line, counted once per pulse
     // length (the receiver correlates its noise over a pulse).
-    const double noise = ResidualsFrom(raw, rest, last, slope, intercept).spread /
-                         std::sqrt(std::max(1.0, static_cast<double>(quarter) / pulse));
-    const double departure = std::fabs(ResidualsFrom(raw, first, rest - 1, slope, intercept).mean);
-    if (departure > kTailDepartureSigmas * noise) return slope;
+    const double noise = spread / std::sqrt(std::max(1.0, static_cast<double>(quarter) / pulse));
+    double departure = 0.0;
+    front.Residuals(slope, intercept, departure, spread);
+    if (std::fabs(departure) > kTailDepartureSigmas * noise) return slope;
   }
-  FitLine(raw, first, last, slope, intercept);
+  (front + behind).Line(slope, intercept);
   return slope;
 }
 
