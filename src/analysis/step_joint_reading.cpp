@@ -187,7 +187,7 @@ class StretchFit {
   // differences are `differences` (overwritten), with the share of it the terms took away given
   // back; the receiver's, where it is read beyond the stretch.
   double Noise(std::vector<double>& differences, int terms) const {
-    if (receiverPower_ > 0.0) return receiverPower_ / PowerOfLevel(level_);
+    if (!ReadsOwnNoise()) return receiverPower_ / PowerOfLevel(level_);
     const double pulses = static_cast<double>(Blocks()) / PerPulse();
     return PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - terms));
   }
@@ -205,6 +205,9 @@ class StretchFit {
     AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, PulseStride(), differences);
     return differences;
   }
+
+  // Whether a fit's noise is read from what it leaves, not the receiver's read beyond the stretch.
+  bool ReadsOwnNoise() const { return !(receiverPower_ > 0.0); }
 
   // Means between the starts of two pulse-mean differences.
   int PulseStride() const { return std::max(1, PerPulse() / 2); }
@@ -308,70 +311,116 @@ std::vector<char> NearPeaks(const std::vector<double>& reductions) {
   return near;
 }
 
-// A fit of the terms of `fit` and a step more at the start of any block, read from `fit` at the cost
-// of a few means and pulse lengths rather than a fit afresh: a ramp is 0 in front of its place and
-// -1 a pulse length on, so its product with a column is the column's sum behind the ramp and its few
-// means on it, and its pulse-mean differences are 0 but where they reach the ramp.
+// A fit of the terms fitted and a step more at the start of any block, read from the fit of the
+// terms at the cost of a few means and pulse lengths rather than a fit afresh: a ramp is 0 in front
+// of its place and -1 a pulse length on, so its product with a column is the column's sum behind the
+// ramp and its few means on it, and its pulse-mean differences are 0 but where they reach the ramp.
+// What each ramp shares with the terms is carried from round to round as the terms grow by a step.
 class OneStepMore {
  public:
-  OneStepMore(const StretchFit& stretch, const Terms& terms, const Fit& fit)
-      : stretch_(stretch), terms_(terms), fit_(fit), products_(terms.columns.size()), solved_(terms.columns.size()) {
-    for (const Column& column : terms.columns) {
-      behind_.push_back(SumsBehind(column));
-      differences_.push_back(stretch.PulseDifferences(column));
-    }
-    residualsBehind_ = SumsBehind(fit.residuals);
-    residualDifferences_ = stretch.PulseDifferences(fit.residuals);
+  explicit OneStepMore(const StretchFit& stretch)
+      : stretch_(stretch), products_(static_cast<std::size_t>(stretch.Blocks()) * kMostTerms, 0.0),
+        fitted_(static_cast<std::size_t>(stretch.Blocks()), 0.0), squares_(fitted_.size(), 0.0) {
     const Column& shape = stretch.RampShape();
+    const int blocks = stretch.Blocks();
     rampSums_.assign(shape.size() + 1, 0.0);
     for (std::size_t k = 0; k < shape.size(); ++k) rampSums_[k + 1] = rampSums_[k] + shape[k];
+    for (int block = 0; block < blocks; ++block) {
+      double square = 0.0;
+      for (std::size_t k = 0; k < shape.size() && block + static_cast<int>(k) < blocks; ++k) square += shape[k] * shape[k];
+      squares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(shape.size()));
+    }
+  }
+
+  // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
+  // ramp at the start of `added`.
+  void Fitted(const Terms& terms, const Fit& fit, int added) {
+    const std::size_t m = terms.columns.size();
+    if (terms_ == nullptr) {
+      for (const Column& column : terms.columns) AddTerm(column);
+      for (std::size_t block = 0; block < fitted_.size(); ++block) {
+        const double* u = ProductsOf(block);
+        double fitted = 0.0;
+        for (std::size_t r = 0; r < m; ++r) {
+          for (std::size_t c = 0; c < m; ++c) fitted += u[r] * fit.inverse[r * m + c] * u[c];
+        }
+        fitted_[block] = fitted;
+      }
+    } else {
+      // The new ramp less its share in the terms before it adds to each ramp's share in the terms
+      // its product with that, squared, over its own square.
+      const auto at = static_cast<std::size_t>(added);
+      const std::vector<double> solved = Solved(ProductsOf(at), previousInverse_, m - 1);
+      const double left = squares_[at] - fitted_[at];
+      AddTerm(terms.columns.back());
+      for (std::size_t block = 0; block < fitted_.size(); ++block) {
+        const double* u = ProductsOf(block);
+        double across = u[m - 1];
+        for (std::size_t t = 0; t + 1 < m; ++t) across -= u[t] * solved[t];
+        fitted_[block] += across * across / left;
+      }
+    }
+    terms_ = &terms;
+    fit_ = &fit;
+    previousInverse_ = fit.inverse;
+    residualsBehind_ = SumsBehind(fit.residuals);
+    residualDifferences_ = stretch_.PulseDifferences(fit.residuals);
   }
 
   // How much of the squares the fit leaves a step at the start of `block` takes away: its product
   // with the residuals, squared, over its square once the terms fitted are taken out of it.
-  double Reduction(int block) {
-    const Step step = Read(block);
-    return step.left > 0.0 ? step.along * step.along / step.left : 0.0;
+  double Reduction(int block) const {
+    const double left = Left(block);
+    const double along = Product(fit_->residuals, residualsBehind_, block);
+    return left > 0.0 ? along * along / left : 0.0;
   }
 
   // How many times its noise the step at the start of `block` reads in the fit with it: its
   // coefficient over its noise, which the pulse-mean differences of what that fit leaves tell.
   // None where the fit with it is singular, or so nearly that a fit afresh decides.
   std::optional<double> Sigmas(int block) {
-    const Step step = Read(block);
-    if (!(step.left > kRoundingShare * step.square)) return std::nullopt;
-    const std::size_t m = terms_.columns.size();
-    for (std::size_t r = 0; r < m; ++r) {
-      solved_[r] = 0.0;
-      for (std::size_t c = 0; c < m; ++c) solved_[r] += fit_.inverse[r * m + c] * products_[c];
-    }
-    const double coefficient = step.along / step.left;
-    // What the fit with the step leaves differs from what the fit leaves by the coefficient times
-    // the ramp less its share in the terms.
+    const auto b = static_cast<std::size_t>(block);
+    const double left = Left(block);
+    if (!(left > kRoundingShare * squares_[b])) return std::nullopt;
+    const std::size_t m = terms_->columns.size();
+    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
+    const double coefficient = Product(fit_->residuals, residualsBehind_, block) / left;
     std::vector<double>& differences = scratch_;
+    if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
+    // What the fit with the step leaves differs from what the fit leaves by the coefficient times
+    // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
+    // within its reach.
     differences = residualDifferences_;
+    for (std::size_t t = 0; t < m; ++t) {
+      const Reach& reach = reaches_[t];
+      const double weight = coefficient * solved[t];
+      for (int i = reach.first; i < reach.last; ++i) {
+        differences[static_cast<std::size_t>(i)] += weight * differences_[t][static_cast<std::size_t>(i)];
+      }
+    }
     const int perPulse = stretch_.PerPulse();
     const int stride = stretch_.PulseStride();
-    for (std::size_t i = 0; i < differences.size(); ++i) {
-      const int k = static_cast<int>(i) * stride;
-      double ramp = (RampMean(block, k + 2 * perPulse) - RampMean(block, k));
-      for (std::size_t t = 0; t < m; ++t) ramp -= solved_[t] * differences_[t][i];
-      differences[i] -= coefficient * ramp;
+    const int shaped = static_cast<int>(rampSums_.size()) - 1;
+    const int firstReached = std::max(0, (block - 3 * perPulse) / stride);
+    const int lastReached = std::min(static_cast<int>(differences.size()), (block + shaped) / stride + 1);
+    for (int i = firstReached; i < lastReached; ++i) {
+      const int k = i * stride;
+      differences[static_cast<std::size_t>(i)] -= coefficient * (RampMean(block, k + 2 * perPulse) - RampMean(block, k));
     }
-    const double noise = stretch_.Noise(differences, static_cast<int>(m) + 1);
-    const double sigma = std::max(kLeastStepSigmaDb, std::sqrt(noise * noise * stretch_.MeansPerPulseNoise() / step.left));
-    return std::fabs(coefficient) / sigma;
+    return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, static_cast<int>(m) + 1), left);
   }
 
  private:
   // Where a ramp's square shrinks below this share of itself once the terms are taken out, the
   // rounding of the sums weighs on what is left.
   static constexpr double kRoundingShare = 1e-9;
+  // Terms a search for steps fits at most.
+  static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
 
-  struct Step {
-    double square = 0.0;  // of the ramp
-    double left = 0.0;    // of its square once the terms are taken out
-    double along = 0.0;   // its product with the residuals
+  // The pulse-mean differences [first, last) of a term that are not 0.
+  struct Reach {
+    int first = 0;
+    int last = 0;
   };
 
   static Column SumsBehind(const Column& column) {
@@ -380,22 +429,43 @@ class OneStepMore {
     return behind;
   }
 
-  // The products of the ramp at the start of `block` with the terms, kept, and what they give.
-  Step Read(int block) {
-    const std::size_t m = terms_.columns.size();
-    for (std::size_t t = 0; t < m; ++t) products_[t] = Product(terms_.columns[t], behind_[t], block);
-    double fitted = 0.0;
+  static std::vector<double> Solved(const double* u, const std::vector<double>& inverse, std::size_t m) {
+    std::vector<double> solved(m, 0.0);
     for (std::size_t r = 0; r < m; ++r) {
-      for (std::size_t c = 0; c < m; ++c) fitted += products_[r] * fit_.inverse[r * m + c] * products_[c];
+      for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * u[c];
     }
-    const Column& shape = stretch_.RampShape();
-    const int blocks = stretch_.Blocks();
-    Step step;
-    for (std::size_t k = 0; k < shape.size() && block + static_cast<int>(k) < blocks; ++k) step.square += shape[k] * shape[k];
-    step.square += std::max(0, blocks - block - static_cast<int>(shape.size()));
-    step.left = step.square - fitted;
-    step.along = Product(fit_.residuals, residualsBehind_, block);
-    return step;
+    return solved;
+  }
+
+  const double* ProductsOf(std::size_t block) const { return products_.data() + block * kMostTerms; }
+
+  void AddTerm(const Column& column) {
+    const Column behind = SumsBehind(column);
+    const std::size_t t = differences_.size();
+    for (std::size_t block = 0; block < fitted_.size(); ++block) {
+      products_[block * kMostTerms + t] = Product(column, behind, static_cast<int>(block));
+    }
+    differences_.push_back(stretch_.PulseDifferences(column));
+    const Column& d = differences_.back();
+    Reach reach{static_cast<int>(d.size()), 0};
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      if (d[i] == 0.0) continue;
+      reach.first = std::min(reach.first, static_cast<int>(i));
+      reach.last = static_cast<int>(i) + 1;
+    }
+    reaches_.push_back(reach);
+  }
+
+  // The noise of the step of a ramp whose square, once the terms are taken out, is `left`, where a
+  // pulse mean has `noise`.
+  double Sigma(double noise, double left) const {
+    return std::max(kLeastStepSigmaDb, std::sqrt(noise * noise * stretch_.MeansPerPulseNoise() / left));
+  }
+
+  // The ramp's square once the terms are taken out of it.
+  double Left(int block) const {
+    const auto b = static_cast<std::size_t>(block);
+    return squares_[b] - fitted_[b];
   }
 
   double Product(const Column& column, const Column& behind, int block) const {
@@ -421,15 +491,17 @@ class OneStepMore {
   }
 
   const StretchFit& stretch_;
-  const Terms& terms_;
-  const Fit& fit_;
-  std::vector<Column> behind_;
-  std::vector<Column> differences_;  // per term, of its pulse means
+  const Terms* terms_ = nullptr;
+  const Fit* fit_ = nullptr;
+  std::vector<double> products_;               // per block, of its ramp with each term
+  std::vector<double> fitted_;                 // per block, of its ramp's square the terms take
+  std::vector<double> squares_;                // per block, of its ramp
+  std::vector<Column> differences_;            // per term, of its pulse means
+  std::vector<Reach> reaches_;                 // per term
+  std::vector<double> previousInverse_;        // of the products of the terms fitted last
   Column residualsBehind_;
   Column residualDifferences_;
   Column rampSums_;  // running sums of the ramp's shape
-  std::vector<double> products_;
-  std::vector<double> solved_;
   std::vector<double> scratch_;
 };
 
@@ -441,11 +513,14 @@ std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<char>& o
   std::vector<int> found;
   Terms terms = stretch.Line();
   std::vector<double> reductions(open.size());
+  OneStepMore more(stretch);
+  std::optional<Fit> current;
+  int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
-    const std::optional<Fit> current = stretch.Solve(terms);
+    current = stretch.Solve(terms);
     if (!current) break;
-    OneStepMore more(stretch, terms, *current);
+    more.Fitted(terms, *current, added);
     for (std::size_t j = 0; j < open.size(); ++j) {
       const bool isOpen = open[j] && Apart(found, stretch.Start(static_cast<int>(j)), p);
       reductions[j] = isOpen ? more.Reduction(static_cast<int>(j)) : 0.0;
@@ -468,7 +543,8 @@ std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<char>& o
       }
     }
     if (!next) break;
-    found.push_back(stretch.Start(static_cast<int>(*next)));
+    added = static_cast<int>(*next);
+    found.push_back(stretch.Start(added));
     terms = stretch.With(terms, stretch.Step(found.back()));
   }
   std::sort(found.begin(), found.end());
