@@ -44,7 +44,7 @@ std::array<int, 2> StandingAround(int k, int apart, const std::vector<ListedEven
 
 bool SameSign(double a, double b) { return (a > 0.0) == (b > 0.0); }
 
-bool ShowsStep(const ShownTrace& trace, const ListedEvent& listed, int first, int last) {
+bool ShowsStep(const TraceSamples& trace, const ListedEvent& listed, int first, int last) {
   const int p = std::max(1, trace.pulseSamples);
   StepScanBuffers buffers;
   const std::array<int, 1> place{listed.sample};
@@ -64,7 +64,7 @@ bool ShowsStep(const ShownTrace& trace, const ListedEvent& listed, int first, in
   return SameSign(step.loss, listed.loss) && std::fabs(step.loss) >= kShownSigmas * step.sigma;
 }
 
-bool ShowsPeak(const ShownTrace& trace, const ListedEvent& listed, int previous) {
+bool ShowsPeak(const TraceSamples& trace, const ListedEvent& listed, int previous) {
   const int p = std::max(1, trace.pulseSamples);
   const int count = static_cast<int>(trace.points.size());
   const int guard = 2 * p + 2;
@@ -83,7 +83,7 @@ bool ShowsPeak(const ShownTrace& trace, const ListedEvent& listed, int previous)
 
 }  // namespace
 
-bool ShowsEvent(const ShownTrace& trace, const ListedEvent& listed, const std::vector<ListedEvent>& stored,
+bool ShowsEvent(const TraceSamples& trace, const ListedEvent& listed, const std::vector<ListedEvent>& stored,
                 const std::vector<ListedEvent>& found, int apart) {
   const int p = std::max(1, trace.pulseSamples);
   const int count = static_cast<int>(trace.points.size());

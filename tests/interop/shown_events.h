@@ -15,7 +15,7 @@ struct ListedEvent {
   float loss = 0.0f;
 };
 
-struct ShownTrace {
+struct TraceSamples {
   std::vector<TracePoint> points;
   int pulseSamples = 1;
 };
@@ -27,7 +27,7 @@ struct ShownTrace {
 /// reads it at the place, or be one the scan finds there, with the listed loss's sign; a reflection
 /// or an end may instead show its peak over the fibre in front. Where too little fibre lies around
 /// the place to read anything, the step counts as shown: no reading is no evidence.
-bool ShowsEvent(const ShownTrace& trace, const ListedEvent& listed, const std::vector<ListedEvent>& stored,
+bool ShowsEvent(const TraceSamples& trace, const ListedEvent& listed, const std::vector<ListedEvent>& stored,
                 const std::vector<ListedEvent>& found, int apart);
 
 }  // namespace lumivane::test

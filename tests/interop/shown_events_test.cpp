@@ -15,7 +15,7 @@
 namespace {
 
 using lumivane::test::ListedEvent;
-using lumivane::test::ShownTrace;
+using lumivane::test::TraceSamples;
 
 constexpr int kSeeds = 20;
 constexpr int kSeedsThatMayMiss = 1;
@@ -51,7 +51,7 @@ TEST_P(ShowsEventTest, ReadsTheStepWhereTheRowIs) {
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
     SyntheticTraceSpec spec = link;
     spec.seed = seed;
-    ShownTrace trace{MakeSyntheticTrace(spec), PulseSamples(spec)};
+    TraceSamples trace{MakeSyntheticTrace(spec), PulseSamples(spec)};
     std::vector<ListedEvent> stored{At(spec, kEventLaunch, 0.0, 0.0f)};
     for (const double km : c.storedSplicesKm) stored.push_back(At(spec, kEventNonReflective, km, c.rowLossDb));
     stored.push_back(At(spec, kEventReflective, 2.0, 0.5f));

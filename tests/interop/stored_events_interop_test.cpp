@@ -29,7 +29,7 @@ namespace {
 
 using lumivane::test::ListedEvent;
 using lumivane::test::SampleSorFiles;
-using lumivane::test::ShownTrace;
+using lumivane::test::TraceSamples;
 
 // What a technician calls a clear event: a step of 0.25 dB or more, 20 m or more from any other and
 // from the user's zero, where the launch reflects whether or not the file lists it.
@@ -42,7 +42,7 @@ constexpr double kMinFoundReachKm = 0.005;
 
 // The trace as the engine reads it, and where its events lie in it.
 struct Trace {
-  ShownTrace shown;
+  TraceSamples shown;
   double spacingKm = 0.0;
 
   int Samples(double km) const { return std::max(1, static_cast<int>(std::lround(km / spacingKm))); }
