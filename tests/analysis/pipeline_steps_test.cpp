@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "analysis/analysis_terms.h"
 #include "analysis/noise_start.h"
 #include "synthetic_trace.h"
 
@@ -57,7 +61,8 @@ TEST(InsertLaunchCandidateTest, FullListDropsItsLastCandidate) {
 
 // 100 ns is 15 samples of 1 m for one and a half pulse lengths (to a sample: the spacing is a float). A launch on plain fibre (the first
 // sample at a user's zero behind a launch cable) has no reflection and ends there, never later than
-// the next candidate; a launch that falls from a reflection keeps the end its edge gave it.
+// the next candidate; a launch that falls from a reflection keeps the end its edge gave it, also
+// where the reflection holds a saturated receiver at its top past the probe.
 TEST(EndLaunchWithoutReflectionTest, Cases) {
   struct Case {
     const char* name;
@@ -65,17 +70,22 @@ TEST(EndLaunchWithoutReflectionTest, Cases) {
     int launchEnd, nextStart;
     int expectedEnd;
     bool withoutReflection;
+    int topSamples = 0;  // held at the level of sample 0 plus the reflection: a saturated receiver's top
   } cases[] = {
       {"plain fibre", 0.0f, 1500, 2000, 15, true},
       {"plain fibre, the next candidate inside the dead zone", 0.0f, 1500, 10, 10, true},
       {"plain fibre, an end already inside the dead zone", 0.0f, 12, 2000, 12, true},
       {"a reflection", 3.0f, 40, 2000, 40, false},
       {"a reflection ending inside the dead zone", 3.0f, 8, 2000, 8, false},
+      {"a reflection saturating the receiver past the probe", 3.0f, 90, 2000, 90, false, 70},
+      {"fibre held flat past the probe, never falling from it", 0.0f, 1500, 2000, 15, true, 70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto points = Fibre();
     for (int i = 0; i < 5; ++i) points[static_cast<std::size_t>(i)].level += c.reflectionDb;
+    const float top = points[0].level;
+    for (int i = 0; i < c.topSamples; ++i) points[static_cast<std::size_t>(i)].level = top;
     ReflectiveCandidateList list{};
     list[0] = Candidate(0, 0, c.launchEnd, points);
     list[1] = Candidate(c.nextStart, c.nextStart + 2, c.nextStart + 5, points);
@@ -234,8 +244,49 @@ TEST(DropShortRangeNonReflectiveTest, Cases) {
     AnalysisParams p;
     p.range = c.range;
     p.pulseWidth = c.pulseWidth;
-    EXPECT_EQ(DropShortRangeNonReflective(points, events, 2, p), c.dropped ? 1 : 2)
+    EXPECT_EQ(DropShortRangeNonReflective(points, points, events, 2, p, PulseSamples(points, c.pulseWidth)),
+              c.dropped ? 1 : 2)
         << c.range << " km " << c.pulseWidth << " ns +" << c.m2Offset;
+  }
+}
+
+// A window the noise pushed far behind a splice leaves the splice a row where the trace shows its
+// step across the pulse; a bend, or a step of the other sign, still goes.
+TEST(DropShortRangeNonReflectiveTest, KeepsWhatTheTraceShowsAsAStep) {
+  constexpr int kAt = 1500;
+  struct Case {
+    const char* name;
+    double stepDb, bendDbPerKm;
+    float loss;
+    bool kept;
+  } cases[] = {
+      {"splice", 0.3, 0.0, 0.3f, true},
+      {"gainer", -0.3, 0.0, -0.3f, true},
+      {"bend", 0.0, -1.5, 0.3f, false},
+      {"step of the other sign", -0.3, 0.0, 0.3f, false},
+  };
+  for (const Case& c : cases) {
+    SyntheticTraceSpec spec = CleanFibreSpec(3000, -0.33);
+    spec.pulseWidthNs = 30;
+    spec.pulseShaped = true;
+    if (c.stepDb != 0.0) spec.steps = {{kAt * spec.spacingKm, c.stepDb}};
+    std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    for (int i = kAt; i < static_cast<int>(points.size()); ++i) {
+      points[static_cast<std::size_t>(i)].level += static_cast<float>(c.bendDbPerKm * (i - kAt) * spec.spacingKm);
+    }
+    std::vector<AnalysisEvent> events(3);
+    events[1].type = kEventNonReflective;
+    events[1].sampleIndex = events[1].startIndex = events[1].endIndex = kAt;
+    events[1].loss = c.loss;
+    const int markers[] = {kAt - 100, kAt, kAt + 60, kAt + 160};
+    std::copy(std::begin(markers), std::end(markers), events[1].markers);
+    events[2].type = kEventReflective;
+    events[2].sampleIndex = events[2].startIndex = 2900;
+    AnalysisParams p;
+    p.range = 4.8f;
+    p.pulseWidth = spec.pulseWidthNs;
+    EXPECT_EQ(DropShortRangeNonReflective(points, points, events, 3, p, PulseSamples(spec)), c.kept ? 3 : 2)
+        << c.name;
   }
 }
 
@@ -263,23 +314,40 @@ TEST(ApplyEndResultsTest, FirstEndEventSetsTheStoredResults) {
   EXPECT_EQ(p.endPositionResult, 777);
 }
 
-TEST(ComputeSectionAttenuationsTest, SectionsBetweenSampleIndices) {
-  const auto points = Fibre();
-  std::vector<AnalysisEvent> events(4);
-  events[0].position = 0.004f;
-  events[0].sampleIndex = 4;
-  events[1].sampleIndex = 1004;
-  events[1].cumulativeLoss = 0.33f;
-  events[1].loss = 0.5f;
-  events[2].sampleIndex = 2004;
-  events[2].cumulativeLoss = 0.33f + 0.5f + 0.2f;
-  events[3].sampleIndex = 2004;  // an end inserted on the same sample
-  events[3].cumulativeLoss = 2.0f;
-  ComputeSectionAttenuations(points, events, 4);
+// Each section reads the line through its own fibre: neither the tail a reflection in front leaves
+// (a receiver recovering over tens of samples) nor the levels the events were read at, which put a
+// misread loss into the section; a section too short for a line, or whose line rises, takes what the
+// other sections' fibre loses, and the backscatter slope where none reads a line.
+TEST(ComputeSectionAttenuationsTest, ReadsTheLineThroughEachSectionsFibre) {
+  auto points = Fibre();
+  for (int i = 1001; i < 1060; ++i) points[static_cast<std::size_t>(i)].level += 3.0f * std::exp(-(i - 1000) / 12.0f);
+  std::vector<AnalysisEvent> events(6);
+  const auto place = [&](AnalysisEvent& e, int start, int end, float cumulativeLoss) {
+    e.sampleIndex = e.startIndex = e.peakIndex = start;
+    e.endIndex = end;
+    e.cumulativeLoss = cumulativeLoss;
+  };
+  place(events[0], 0, 4, 0.0f);
+  place(events[1], 1000, 1003, 0.33f);
+  place(events[2], 2000, 2000, 2.5f);  // levels that put 2 dB of a misread loss into the section
+  place(events[3], 2015, 2015, 2.6f);
+  place(events[4], 2015, 2015, 2.6f);  // an end inserted on the same sample
+  place(events[5], 2600, 2600, 3.0f);  // over a reflection's peak read as a gain and a loss
+  for (int i = 2100; i < 2400; ++i) points[static_cast<std::size_t>(i)].level += 0.01f * static_cast<float>(i - 2100);
+  constexpr float kBackscatterSlope = -0.35f;
+  ComputeSectionAttenuations(points, events, 6, 3, kBackscatterSlope, 1310.0);
   EXPECT_EQ(events[0].position, 0.0f);
-  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-4);
-  EXPECT_NEAR(events[2].attenuation, 0.2f, 1e-4);
-  EXPECT_EQ(events[3].attenuation, 0.0f);
+  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-3);
+  EXPECT_NEAR(events[2].attenuation, 0.33f, 1e-3) << "behind the reflection's tail";
+  EXPECT_NEAR(events[3].attenuation, 0.33f, 1e-3) << "too short for a line: the fibre the others read";
+  EXPECT_EQ(events[4].attenuation, 0.0f);
+  EXPECT_NEAR(events[5].attenuation, 0.33f, 1e-3) << "a line that rises is no fibre";
+  // Without a section that reads a line, the backscatter slope.
+  ComputeSectionAttenuations(points, events, 2, 3, kBackscatterSlope, 1310.0);
+  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-3);
+  events[1].sampleIndex = events[1].startIndex = 20;
+  ComputeSectionAttenuations(points, events, 2, 3, kBackscatterSlope, 1310.0);
+  EXPECT_EQ(events[1].attenuation, -kBackscatterSlope);
 }
 
 }  // namespace
