@@ -11,8 +11,12 @@
 #include "sor/sor_record.h"
 #include "sor/sor_text.h"
 
+double SamplesPerDb(std::int16_t scaleFactor) {
+  return 1.0e6 / (scaleFactor == 0 ? kFallbackScaleFactor : scaleFactor);
+}
+
 double SampleToDb(std::uint16_t sample, std::int16_t scaleFactor) {
-  return static_cast<double>(sample) / (scaleFactor == 0 ? kFallbackScaleFactor : scaleFactor);
+  return static_cast<double>(sample) / SamplesPerDb(scaleFactor);
 }
 
 double StoredSampleDb(const SorRecord& record, int index) {

@@ -18,6 +18,11 @@ inline constexpr std::int32_t kSorFileKind = 0;
 /// Scale factor used when a file gives 0, which would turn every sample into infinity.
 inline constexpr std::int16_t kFallbackScaleFactor = 1000;
 
+/// Sample steps to one dB under a trace's scale factor. The factor scales the stored steps in
+/// thousandths (1000: a step is 0.001 dB; 1470: 0.00147 dB), as the instruments that write other
+/// factors store their losses and slopes against them.
+double SamplesPerDb(std::int16_t scaleFactor);
+
 /// dB of a DataPts sample (larger = weaker signal) under its trace's scale factor: the one
 /// conversion the display, the measurements and the analysis share.
 double SampleToDb(std::uint16_t sample, std::int16_t scaleFactor);

@@ -124,7 +124,7 @@ std::unique_ptr<SorRecord> MakeSlopedRecord(double dbPerKm, std::int32_t eventSa
   record->DataPts.Traces[0].ScaleFactor = scaleFactor;
   for (std::int32_t i = 0; i < points; ++i) {
     const double db = 2.0 + dbPerKm * std::min(i, eventSample) * kKmPerSample;
-    record->DataPts.Traces[0].Samples[i] = static_cast<std::uint16_t>(std::lround(db * scaleFactor));
+    record->DataPts.Traces[0].Samples[i] = static_cast<std::uint16_t>(std::lround(db * SamplesPerDb(scaleFactor)));
   }
   AddKeyEvent(*record, 0, "1F9999", {0, 0, 0, 10, 0});
   AddKeyEvent(*record, eventSample, "0F9999", {eventSample - 100, eventSample - 10, eventSample + 10,

@@ -45,8 +45,7 @@ void Raise(SorRecord& record, double shiftDb) {
   const int traces = std::clamp<int>(record.DataPts.TraceCount, 0, kSorMaxTraces);
   for (int t = 0; t < traces; ++t) {
     SorTraceData& trace = record.DataPts.Traces[t];
-    const double scale = trace.ScaleFactor == 0 ? kFallbackScaleFactor : trace.ScaleFactor;
-    const long long step = std::llround(shiftDb * scale);
+    const long long step = std::llround(shiftDb * SamplesPerDb(trace.ScaleFactor));
     for (std::uint16_t& s : trace.Samples) {
       s = static_cast<std::uint16_t>(std::clamp<long long>(s - step, 0, std::numeric_limits<std::uint16_t>::max()));
     }
@@ -103,8 +102,7 @@ double FibreAboveBottomDb(const SorRecord& record, int endSample) {
   const auto count = static_cast<std::size_t>(std::clamp(endSample, 0, StoredPointCount(trace)));
   if (count == 0) return 0.0;
   const std::uint16_t weakest = *std::max_element(trace.Samples.begin(), trace.Samples.begin() + count);
-  const double scale = trace.ScaleFactor == 0 ? kFallbackScaleFactor : trace.ScaleFactor;
-  return -(std::numeric_limits<std::uint16_t>::max() - weakest) / scale;
+  return -SampleToDb(std::numeric_limits<std::uint16_t>::max() - weakest, trace.ScaleFactor);
 }
 
 // The placements a file is tried at: from the lowest step at which its fibre stays above the bottom

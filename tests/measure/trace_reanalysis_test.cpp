@@ -267,8 +267,9 @@ TEST_F(TraceReanalysisTest, SavedResultReadsBackAsTheSameTable) {
 TEST_F(TraceReanalysisTest, HandsTheEngineLevelsInTheFilesScaleFactor) {
   SetTrace(200);  // -10 dB at the first sample
   SorTraceData& trace = doc->m_SorRecord.DataPts.Traces[0];
+  // A factor of 2000 makes each stored step 0.002 dB: half the steps give the same levels.
   trace.ScaleFactor = 2000;
-  for (int i = 0; i < 200; ++i) trace.Samples[i] = static_cast<std::uint16_t>(trace.Samples[i] * 2);
+  for (int i = 0; i < 200; ++i) trace.Samples[i] = static_cast<std::uint16_t>(trace.Samples[i] / 2);
   CannedEngine engine{{Event(kEventLaunch, 0.0f, 0.0f, -40.0f)}};
   ASSERT_EQ(ReanalyzeDocument(*doc, settings, engine.Fn()), ReanalysisOutcome::Done);
   EXPECT_NEAR(engine.firstLevel, -10.0f, 1e-4f);

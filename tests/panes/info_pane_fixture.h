@@ -57,7 +57,7 @@ class InfoPaneTest : public ::testing::Test {
     r.FxdParams.AcquisitionRangeDistance = 100000;
     SorTraceData& trace = r.DataPts.Traces[0];
     trace.PointCount = kFixturePoints;
-    trace.ScaleFactor = 10000;
+    trace.ScaleFactor = 100;  // steps of 0.0001 dB
     trace.Samples.resize(kFixturePoints);
     d.m_DbSamples.Values.resize(kFixturePoints);
     for (int i = 0; i < kFixturePoints; ++i) {

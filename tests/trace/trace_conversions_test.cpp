@@ -42,6 +42,18 @@ TEST(StoredSampleDb, ReadsTheStoredSampleAndZeroWhereNoneIsStored) {
   }
 }
 
+// A file whose factor is not 1000 stores its losses against samples scaled by it: a 0.491 dB step of
+// 334 samples under 1470 is the 0.491 dB the instrument stored, not the 0.227 dB a division reads.
+TEST(SampleToDb, ScalesEachStepByTheFactorInThousandths) {
+  struct Case { std::uint16_t sample; std::int16_t factor; double db; };
+  for (const Case& c : {Case{12345, 1000, 12.345}, Case{334, 1470, 0.49098}, Case{1000, 2000, 2.0},
+                        Case{1000, 100, 0.1}, Case{12345, 0, 12.345}}) {
+    EXPECT_NEAR(SampleToDb(c.sample, c.factor), c.db, 1e-9) << c.sample << " under " << c.factor;
+  }
+  // A factor of 1000 reads each sample as its thousandths exactly, as the files of most instruments.
+  EXPECT_EQ(SampleToDb(12345, 1000), 12345 / 1000.0);
+}
+
 TEST(RoundHalfUp, RoundsHalvesTowardPlusInfinityInFloatSteps) {
   EXPECT_FLOAT_EQ(RoundHalfUp(2.345f, 2), 2.35f);
   EXPECT_FLOAT_EQ(RoundHalfUp(-2.5f, 0), -2.0f);
