@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,16 +35,6 @@ struct ConnectorRow {
 };
 
 void PrintTo(const ConnectorRow& row, std::ostream* out) { *out << row.name; }
-
-// The reflectance whose peak stands `heightDb` over the backscatter under these settings.
-double ReflectanceOfHeight(const SyntheticTraceSpec& spec, double heightDb) {
-  double low = -90.0, high = 0.0;
-  for (int k = 0; k < 60; ++k) {
-    const double mid = 0.5 * (low + high);
-    (ReflectionHeightDb(spec, mid) < heightDb ? low : high) = mid;
-  }
-  return 0.5 * (low + high);
-}
 
 // The synthetic trace stands a reflection on the backscatter behind its loss, which the pulse spreads
 // over its length; the height over that backscatter whose first sample shows `peakDb` over the fibre
@@ -80,8 +71,8 @@ ConnectorRow Connector(int pulseWidthNs, double spacingM, double noiseDb, double
   std::ostringstream name;
   name << pulseWidthNs << "ns_" << noiseDb * 1000.0 << "mdB_";
   if (peakDb > 0.0) {
-    spec.reflections.insert(spec.reflections.begin(),
-                            {kConnectorKm, ReflectanceOfHeight(spec, HeightOverBackscatterBehind(spec, peakDb)), kConnectorLossDb});
+    const double reflectance = ReflectanceOfHeight(spec, HeightOverBackscatterBehind(spec, peakDb));
+    spec.reflections.insert(spec.reflections.begin(), {kConnectorKm, reflectance, kConnectorLossDb});
     name << "connector_peak" << peakDb * 10.0;
   } else {
     name << "plain_fibre";
@@ -126,34 +117,29 @@ TEST_P(ReflectiveConnectorTest, ReadsAWeakConnectorAsOneReflectiveRowAndInventsN
       std::copy_if(rows.begin() + 1, rows.end(), std::back_inserter(onFibre), [&](const AnalysisEvent& e) {
         return !HasEndFlag(e) && std::fabs(e.position - kEndKm) > tolerance;
       });
-      if (row.peakDb == 0.0) {
-        noneInvented += std::none_of(onFibre.begin(), onFibre.end(), IsReflective) ? 1 : 0;
-        for (const AnalysisEvent& e : onFibre) {
-          if (IsReflective(e)) why << " [Refl. at " << e.position << " km]";
-        }
-        continue;
-      }
-      const auto near = [&](const AnalysisEvent& e) { return std::fabs(e.position - kConnectorKm) <= 2.0 * tolerance; };
-      const auto atConnector = std::count_if(onFibre.begin(), onFibre.end(), near);
-      const auto it = std::find_if(onFibre.begin(), onFibre.end(), near);
-      oneRow += atConnector == 1 ? 1 : 0;
-      const bool refl = it != onFibre.end() && IsReflective(*it) && std::fabs(it->position - kConnectorKm) <= tolerance;
+      const auto near = [&](const AnalysisEvent& e) {
+        return row.peakDb > 0.0 && std::fabs(e.position - kConnectorKm) <= 2.0 * tolerance;
+      };
+      const auto invented = [&](const AnalysisEvent& e) { return IsReflective(e) && !near(e); };
+      noneInvented += std::none_of(onFibre.begin(), onFibre.end(), invented) ? 1 : 0;
+      std::vector<AnalysisEvent> atConnector;
+      std::copy_if(onFibre.begin(), onFibre.end(), std::back_inserter(atConnector), near);
+      const bool one = atConnector.size() == 1;
+      const bool refl =
+          one && IsReflective(atConnector[0]) && std::fabs(atConnector[0].position - kConnectorKm) <= tolerance;
+      oneRow += one ? 1 : 0;
       reflective += refl ? 1 : 0;
-      lossInPlace += refl && std::fabs(it->loss - kConnectorLossDb) <= kLossToleranceDb ? 1 : 0;
-      if (atConnector != 1 || !refl) {
-        why << " [";
-        for (auto e = onFibre.begin(); e != onFibre.end(); ++e) {
-          if (near(*e)) why << (IsReflective(*e) ? "Refl. " : "NonRefl. ") << e->position << " km " << e->loss << " dB "
-                              << e->reflectance << " dB; ";
+      lossInPlace += refl && std::fabs(atConnector[0].loss - kConnectorLossDb) <= kLossToleranceDb ? 1 : 0;
+      for (const AnalysisEvent& e : onFibre) {
+        if (invented(e) || (row.peakDb > 0.0 && !refl && near(e))) {
+          why << " [" << (IsReflective(e) ? "Refl. " : "NonRefl. ") << e.position << " km, " << e.loss << " dB]";
         }
-        why << "]";
       }
-      noneInvented += std::all_of(onFibre.begin(), onFibre.end(), [&](const AnalysisEvent& e) { return near(e) || !IsReflective(e); }) ? 1 : 0;
     }
     std::cout << row.name << " at " << db << " dB: nothing invented " << noneInvented << "/" << kSeeds;
     if (row.peakDb > 0.0) {
-      std::cout << ", one row " << oneRow << "/" << kSeeds << ", Refl. " << reflective << "/" << kSeeds << ", loss within "
-                << kLossToleranceDb << " dB " << lossInPlace << "/" << kSeeds;
+      std::cout << ", one row " << oneRow << "/" << kSeeds << ", Refl. " << reflective << "/" << kSeeds
+                << ", loss within " << kLossToleranceDb << " dB " << lossInPlace << "/" << kSeeds;
     }
     std::cout << why.str() << "\n";
     EXPECT_GE(noneInvented, least);
