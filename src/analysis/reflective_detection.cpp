@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/analysis_terms.h"
+#include "analysis/event_list_helpers.h"
 #include "analysis/line_fit.h"
 #include "analysis/robust_spread.h"
 
@@ -17,10 +18,19 @@ constexpr double kFirstRiseThreshold = 0.4;  // dB, before the first base level 
 constexpr double kSteepestSlopeLimit = 2.0;  // dB/km: a base creeps forward while flatter than this
 constexpr double kLongRangeSlopeLimit = 1.2;
 constexpr int kNoiseLookBack = 130;
+constexpr double kNoiseBandDb = 5.5;  // dB over the noise reference
+constexpr double kLeastRise = 0.2;     // dB: the least rise any base takes, far from the noise on a long range
 // Samples in front of a rise that the detection smoothing spreads it over; the noise in front of a
 // rise is measured clear of them.
 constexpr int kRiseSpread = 30;
 constexpr int kWidthLookAhead = 119;
+// Spreads of the fibre's levels in front of a rise that a rise under the table's threshold must
+// stand above to be read as a reflection: far more than noise climbs anywhere on a trace.
+constexpr double kQuietRiseSigmas = 10.0;
+// Within this many pulse lengths behind its peak the trace falls back from a quiet rise by at least
+// this share of the peak's height.
+constexpr int kFallBackPulses = 3;
+constexpr double kFallBackShare = 0.5;
 constexpr int kFootNoiseLookBack = 100;  // samples in front of a rise whose steps give its noise
 constexpr double kFootNoiseSigmas = 3.0;
 constexpr int kFootLineSamples = 20;     // samples in front of a rise whose line gives its foot's level
@@ -41,17 +51,23 @@ struct RiseScan {
   double Distance(long long i) const { return DistanceAt(points, i); }
   double StepSlope(int k) const { return (Level(k + 1) - Level(k)) / (Distance(k + 1) - Distance(k)); }
 
+  // Whether a base lies over the band next to the noise reference, where only tall rises count.
+  bool OverNoiseBand(double baseLevel) const { return baseLevel > reference + kNoiseBandDb; }
+
+  // Rise that a base well clear of the noise needs.
+  double ClearRise() const { return longRange ? kLeastRise : 0.5; }
+
   // Rise needed after an accepted or rejected rise (table A).
   double ThresholdAfterRise(double baseLevel) const {
-    if (baseLevel > reference + 13.0) return longRange ? 0.2 : 0.5;
-    if (baseLevel > reference + 5.5) return pulseWidth <= 1000 ? 1.5 : 0.7;
+    if (baseLevel > reference + 13.0) return ClearRise();
+    if (OverNoiseBand(baseLevel)) return pulseWidth <= 1000 ? 1.5 : 0.7;
     return 5.0;
   }
 
   // Rise needed after a rise that failed the noise and width tests (table B).
   double ThresholdAfterNoise(double baseLevel) const {
-    if (baseLevel > reference + 10.5) return longRange ? 0.2 : 0.5;
-    if (baseLevel > reference + 5.5) return 1.0;
+    if (baseLevel > reference + 10.5) return ClearRise();
+    if (OverNoiseBand(baseLevel)) return 1.0;
     return 5.0;
   }
 };
@@ -190,6 +206,31 @@ int FootAboveNoise(const RiseScan& scan, int base, int peak) {
   return foot;
 }
 
+// Whether a rise under the table's threshold stands out of the fibre around it as a reflection
+// does: the threshold grows towards the noise reference because traces grow noisier there, but
+// where the fibre in front of a rise is quiet, a smaller rise stands out as clearly. The peak must
+// stand many times the spread of the levels about the line through that fibre, measured clear of
+// the samples the detection smoothing spreads the rise over, and the trace must fall back from it
+// within a few pulse lengths, by that much and by a good part of its height: a gainer's rise stays
+// up.
+bool StandsOutOfQuietFibre(const RiseScan& scan, int base, int peak) {
+  const int first = base - kNoiseLookBack;
+  const int last = base - kRiseSpread;
+  if (first < 0) return false;
+  double slope = 0.0, intercept = 0.0;
+  FitLine(scan.points, first, last, slope, intercept);
+  std::vector<double> residuals;
+  residuals.reserve(static_cast<std::size_t>(last - first + 1));
+  for (int k = first; k <= last; ++k) residuals.push_back(scan.Level(k) - (intercept + slope * scan.Distance(k)));
+  const double margin = kQuietRiseSigmas * RobustSigma(std::move(residuals));
+  if (!(margin > 0.0)) return false;
+  const double height = scan.Level(peak) - (intercept + slope * scan.Distance(base));
+  if (!(height > margin)) return false;
+  const int behind = kFallBackPulses * PulseWindowSamples(scan.points, scan.pulseWidth);
+  const double fallBack = scan.Level(peak) - LevelRange(scan.points, peak + 1, peak + behind).lowest;
+  return fallBack > std::max(margin, kFallBackShare * height);
+}
+
 // A rise that the base rules do not accept must stand out of the local noise.
 bool PassesNoiseTest(const RiseScan& scan, const ReflectiveCandidateList& candidates, int count, int base,
                      int peak) {
@@ -267,7 +308,11 @@ int DetectReflectiveCandidates(std::span<const TracePoint> points, std::span<con
         scan.Level(b) > R + 2.0 && scan.Level(b) < R + 6.5) {
       rise = scan.Level(p) - LevelRange(points, b - 19, b).highest;
     }
-    const double threshold = RiseThreshold(scan, rule, b);
+    double threshold = RiseThreshold(scan, rule, b);
+    if (!(rise > threshold) && rise > kLeastRise && scan.OverNoiseBand(scan.LevelIn(b)) &&
+        StandsOutOfQuietFibre(scan, b, p)) {
+      threshold = kLeastRise;
+    }
     const bool rejected = !(rise > threshold) || (b > 10 && scan.Level(b) < R && scan.Level(b) + rise < R + 20.0);
     if (!rejected) {
       if (p - b > 3) {

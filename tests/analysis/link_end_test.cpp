@@ -187,16 +187,6 @@ EndRow EndReflection(int pulseWidthNs, double spacingM, double reflectanceDb, in
   return {name.str(), spec, -52.0f, 1.5};
 }
 
-// The reflectance whose peak stands `heightDb` over the backscatter under these settings.
-double ReflectanceOfHeight(const SyntheticTraceSpec& spec, double heightDb) {
-  double low = -90.0, high = 0.0;
-  for (int k = 0; k < 60; ++k) {
-    const double mid = 0.5 * (low + high);
-    (ReflectionHeightDb(spec, mid) < heightDb ? low : high) = mid;
-  }
-  return 0.5 * (low + high);
-}
-
 // A short link ending at a strong reflection, with the echoes of that reflection far into the noise
 // behind it: between the end and the connector in front (twice the end less the connector), and
 // between the end and the front panel (twice the end).

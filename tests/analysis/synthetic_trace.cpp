@@ -48,6 +48,15 @@ double ReflectionHeightDb(const SyntheticTraceSpec& spec, double reflectanceDb) 
   return 5.0 * std::log10(std::pow(10.0, (reflectanceDb + k - correction) / 10.0) + 1.0);
 }
 
+double ReflectanceOfHeight(const SyntheticTraceSpec& spec, double heightDb) {
+  double low = -90.0, high = 0.0;
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (low + high);
+    (ReflectionHeightDb(spec, mid) < heightDb ? low : high) = mid;
+  }
+  return 0.5 * (low + high);
+}
+
 SyntheticTraceSpec CleanFibreSpec(int pointCount, double slopeDbPerKm) {
   SyntheticTraceSpec spec;
   spec.pointCount = pointCount;

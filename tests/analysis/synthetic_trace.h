@@ -74,6 +74,10 @@ AnalysisParams MakeSyntheticParams(const SyntheticTraceSpec& spec);
 /// Peak height above the backscatter that the engine reports as `reflectanceDb` under these settings.
 double ReflectionHeightDb(const SyntheticTraceSpec& spec, double reflectanceDb);
 
+/// Reflectance whose peak stands `heightDb` over the backscatter under these settings (between -90
+/// and 0 dB).
+double ReflectanceOfHeight(const SyntheticTraceSpec& spec, double heightDb);
+
 /// Samples one pulse occupies under these settings (at least 1).
 int PulseSamples(const SyntheticTraceSpec& spec);
 
