@@ -30,4 +30,19 @@ struct TraceSamples {
 bool ShowsEvent(const TraceSamples& trace, const ListedEvent& listed, const std::vector<ListedEvent>& stored,
                 const std::vector<ListedEvent>& found, int apart);
 
+// A step as the trace itself shows it.
+struct ShownStep {
+  int sample = 0;     // where its ramp fits the trace best
+  double loss = 0.0;  // dB, positive for a loss
+};
+
+/// The step the trace shows at a listed non-reflective event: of the steps the scan over the fibre
+/// around it finds within a few pulse lengths, the one of about the listed loss closest to it, else
+/// the place where the scan fits its ramp best; measured by two lines, one over the fibre in front of
+/// that place, one over the fibre behind it from where the receiver has settled, each up to the next
+/// event and no further than the fibre's wander allows. The listed place and loss beside a reflection
+/// or where the fibre is too short to read.
+ShownStep StepShownAt(const TraceSamples& trace, const ListedEvent& listed, const std::vector<ListedEvent>& stored,
+                      const std::vector<ListedEvent>& found, int apart);
+
 }  // namespace lumivane::test

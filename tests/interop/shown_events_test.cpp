@@ -73,4 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"GainWhereTheTraceLoses", kStepKm, -0.15f, {}, false}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// A stored step a pulse length and more off the trace's, or stored larger than the trace shows it,
+// is judged where and as large as the trace shows it.
+TEST(StepShownAtTest, ReadsTheStepWhereAndAsLargeAsTheTraceShowsIt) {
+  const SyntheticTraceSpec link = Link();
+  const double pulseKm = link.pulseWidthNs / 10000.0;
+  constexpr double kLossToleranceDb = 0.03;
+  constexpr double kOffKm = 0.008;  // over two pulse lengths
+  for (const double storedOffKm : {-kOffKm, 0.0, kOffKm}) {
+    int agreeing = 0;
+    for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+      SyntheticTraceSpec spec = link;
+      spec.seed = seed;
+      const TraceSamples trace{MakeSyntheticTrace(spec), PulseSamples(spec)};
+      const ListedEvent row = At(spec, kEventNonReflective, kStepKm + storedOffKm, 0.25f);
+      const std::vector<ListedEvent> stored{At(spec, kEventLaunch, 0.0, 0.0f), row,
+                                            At(spec, kEventReflective, 2.0, 0.5f),
+                                            At(spec, kEventEnd, spec.reflections.back().distanceKm, 20.0f)};
+      const int apart = SampleOf(spec, std::max(pulseKm, 0.005));
+      const lumivane::test::ShownStep shown = lumivane::test::StepShownAt(trace, row, stored, stored, apart);
+      const bool placed = std::abs(shown.sample - SampleOf(spec, kStepKm)) <= SampleOf(spec, pulseKm);
+      agreeing += placed && std::fabs(shown.loss - 0.15) <= kLossToleranceDb ? 1 : 0;
+    }
+    EXPECT_GE(agreeing, kSeeds - kSeedsThatMayMiss) << "stored " << storedOffKm * 1000.0 << " m off";
+  }
+}
+
 }  // namespace

@@ -29,6 +29,8 @@ namespace {
 
 using lumivane::test::ListedEvent;
 using lumivane::test::SampleSorFiles;
+using lumivane::test::ShownStep;
+using lumivane::test::StepShownAt;
 using lumivane::test::TraceSamples;
 
 // What a technician calls a clear event: a step of 0.25 dB or more, 20 m or more from any other and
@@ -136,20 +138,28 @@ class FailingFiles {
 
 class StoredEventsInterop : public lumivane::test::SampleReanalysisTest {};
 
+// A stored step is judged where and as large as the trace shows it: an instrument may place a step
+// a pulse length or more off the trace's own, or measure it over lines the receiver's settling bends.
 TEST_F(StoredEventsInterop, ReanalysisFindsTheClearStoredStepsAgain) {
   FailingFiles failing;
   for (const Reanalysed& r : AllReanalysed()) {
+    const int reach = r.trace.Samples(std::max(r.pulseKm, kMinFoundReachKm));
     int clear = 0, foundAgain = 0;
     for (const ListedEvent& s : r.stored) {
       // The reanalysis starts at the user's zero: a step in front of it lies outside what it analyses.
       if (!Clear(r.stored, s) || s.km < 0.0) continue;
       ++clear;
+      const ShownStep shown = StepShownAt(r.trace.shown, s, r.stored, r.found, reach);
       const bool found = std::any_of(r.found.begin(), r.found.end(), [&](const ListedEvent& f) {
-        return std::fabs(f.km - s.km) <= std::max(r.pulseKm, kMinFoundReachKm) &&
-               std::fabs(f.loss - s.loss) <= kFoundLossToleranceDb;
+        return std::abs(f.sample - shown.sample) <= reach && std::fabs(f.loss - shown.loss) <= kFoundLossToleranceDb;
       });
       foundAgain += found ? 1 : 0;
-      if (!found) failing.Fail(r.name, "stored step of " + std::to_string(s.loss) + " dB at " + std::to_string(s.km) + " km not found");
+      if (!found) {
+        failing.Fail(r.name, "stored step of " + std::to_string(s.loss) + " dB at " + std::to_string(s.km) +
+                                 " km, shown as " + std::to_string(shown.loss) + " dB " +
+                                 std::to_string((shown.sample - s.sample) * r.trace.spacingKm * 1000.0) +
+                                 " m further, not found");
+      }
     }
     std::cout << r.name << ": " << foundAgain << " of " << clear << " clear stored steps found again\n";
   }
