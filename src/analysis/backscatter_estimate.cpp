@@ -93,12 +93,13 @@ __attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVote
   }
 }
 
-int Stride(int end) {
-  if (end > 15000) return 6;
-  if (end > 10000) return 4;
-  if (end > 5000) return 2;
-  return 1;
-}
+// The vote visits every 6th sample of a long trace, thousands of voters; a shorter trace is thinned
+// only as far as leaves it about kFewestVoters. Its cost is then one visit per 6 samples from 12,000
+// samples up and no more than that many voters below, never a rate set by where the trace stops.
+constexpr int kWidestStride = 6;
+constexpr int kFewestVoters = 2000;
+
+int Stride(int span) { return std::clamp(span / kFewestVoters, 1, kWidestStride); }
 
 }  // namespace
 
@@ -111,8 +112,8 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   const SlopeVoteGrid grid = MakeSlopeVoteGrid(wavelength, reference);
   first = std::max(first, 0);
   end = std::min(end, static_cast<int>(points.size()));
-  const int stride = Stride(end);
   const int span = end - first;
+  const int stride = Stride(span);
   const int quarters[5] = {first, first + span / 4, first + span / 2, first + 3 * span / 4, end};
   votes.voterDistances.clear();
   votes.voterLevels.clear();

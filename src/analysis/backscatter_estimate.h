@@ -26,8 +26,9 @@ struct SlopeVoteGrid {
 /// The 850/1300 nm grid in either multimode band, the general one otherwise.
 SlopeVoteGrid MakeSlopeVoteGrid(double wavelength, double reference);
 
-/// Every sample of [first, end) of the unsmoothed points votes, for each candidate slope of the grid,
-/// for the intercept bin its line crosses at distance 0; the cell with the most votes, the first in
+/// Every 6th sample of [first, end) of the unsmoothed points (on a short span, samples close enough to
+/// leave it about 2,000 voters) votes, for each candidate slope of the grid, for the intercept bin its
+/// line crosses at distance 0; the cell with the most votes, the first in
 /// order of slope then intercept on ties, is the line. Writes slope (dB/km) and intercept (dB);
 /// returns 1.
 int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int end, float& slope,

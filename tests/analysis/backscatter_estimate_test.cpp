@@ -40,7 +40,7 @@ TEST(EstimateBackscatterSlopeTest, FindsTheLineOfTheFibre) {
     double spacing;
   } cases[] = {
       {1550.0, -0.2, -10.05, 20000, 0.001},
-      {1310.0, -0.33, -12.05, 40000, 0.002},  // stride 6 beyond 15,000 samples
+      {1310.0, -0.33, -12.05, 40000, 0.002},  // every 6th sample votes
       {1300.0, -0.5, -8.05, 6000, 0.002},
       {850.0, -3.0, -6.05, 3000, 0.001},
   };
