@@ -109,9 +109,15 @@ std::optional<std::pair<int, int>> FirstFibreRun(int a, int b, int chunk, std::s
   return std::nullopt;
 }
 
-}  // namespace
+// The stretch of the first section clear of the launch's pulse and the next event's (`first` ..
+// `last`), and its first run of fibre; none where the file has no such event or the stretch is too
+// short for a run.
+struct FirstSection {
+  int last = 0;
+  std::pair<int, int> run;
+};
 
-std::optional<std::pair<int, int>> FirstSectionFibre(const SorRecord& record, int count, std::span<const double> samples) {
+std::optional<FirstSection> FindFirstSection(const SorRecord& record, int count, std::span<const double> samples) {
   const int usable = static_cast<int>(std::min<long long>(std::max(count, 0), static_cast<long long>(samples.size())));
   const int nextRow = IsLaunchEvent(0, record) ? 1 : 0;
   if (usable == 0 || StoredKeyEventCount(record.KeyEvents) <= nextRow) return std::nullopt;
@@ -126,7 +132,17 @@ std::optional<std::pair<int, int>> FirstSectionFibre(const SorRecord& record, in
   const int b = next - std::max(pulse, kMinFibreSamples);
   if (b - a + 1 < 2 * kMinFibreSamples) return std::nullopt;
   const double top = *std::min_element(samples.begin(), samples.begin() + usable);
-  return FirstFibreRun(a, b, kMinFibreSamples, samples, top);
+  const std::optional<std::pair<int, int>> run = FirstFibreRun(a, b, kMinFibreSamples, samples, top);
+  if (!run) return std::nullopt;
+  return FirstSection{b, *run};
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> FirstSectionFibre(const SorRecord& record, int count, std::span<const double> samples) {
+  const std::optional<FirstSection> section = FindFirstSection(record, count, samples);
+  if (!section) return std::nullopt;
+  return section->run;
 }
 
 std::optional<double> FittedAttenuation(int a, int b, const SorRecord& record, int count, std::span<const double> samples) {
@@ -140,13 +156,16 @@ std::optional<double> FittedAttenuation(int a, int b, const SorRecord& record, i
 }
 
 std::optional<double> FirstSectionAttenuation(const SorRecord& record, int count, std::span<const double> samples) {
-  const auto fibre = FirstSectionFibre(record, count, samples);
-  if (!fibre) return std::nullopt;
-  const std::optional<double> attenuation = FittedAttenuation(fibre->first, fibre->second, record, count, samples);
-  const Line line = FitLine(fibre->first, fibre->second, samples);
+  const std::optional<FirstSection> section = FindFirstSection(record, count, samples);
+  if (!section) return std::nullopt;
+  // The whole section from where its fibre begins: what it loses per km, whatever it holds.
+  const int a = section->run.first;
+  const int b = section->last;
+  const std::optional<double> attenuation = FittedAttenuation(a, b, record, count, samples);
+  const Line line = FitLine(a, b, samples);
   const double kmPerSample =
-      DistanceOfTime(IndexToTime(fibre->second, record) - static_cast<std::int64_t>(IndexToTime(fibre->first, record)),
-                     record.FxdParams.GroupIndex) / (fibre->second - fibre->first);
+      DistanceOfTime(IndexToTime(b, record) - static_cast<std::int64_t>(IndexToTime(a, record)), record.FxdParams.GroupIndex) /
+      (b - a);
   const double error = line.sxx > 0.0 && kmPerSample > 0.0 ? line.sigma / std::sqrt(line.sxx) / kmPerSample : INFINITY;
   // Fibre only loses; a line that rises, or one that cannot tell hundredths of a dB/km, reads none.
   if (!attenuation || !std::isfinite(*attenuation) || *attenuation < 0.0 || !(error <= kReadableAttenuationError)) {

@@ -84,6 +84,23 @@ class CumulativeLossInterop : public ::testing::Test {
     return doc;
   }
 
+  // A sample file as opened, or after Trace Reanalysis with the settings the dialog opens on; none
+  // (a failure named) where it does not open or the reanalysis is refused.
+  std::unique_ptr<COtdrDoc> OpenAsShown(const std::string& name, bool reanalysed) {
+    lumivane::test::ResetAnalysisState();
+    g_DisplayState.TraceCount = 1;
+    auto doc = Open(name, [](SorRecord&) {});
+    if (doc == nullptr) {
+      ADD_FAILURE() << "does not open";
+      return nullptr;
+    }
+    if (reanalysed && ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)) != ReanalysisOutcome::Done) {
+      ADD_FAILURE() << "Trace Reanalysis refused";
+      return nullptr;
+    }
+    return doc;
+  }
+
   static std::string TableCell(const COtdrDoc& doc, int row, int column) {
     return ComputeEventTable(doc, 1.0).rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)];
   }
@@ -255,17 +272,8 @@ struct FibreLine {
 // The section in front of key event `row` clear of both events: the middle half of it, and nothing
 // within two pulse lengths behind the previous event (or the start) nor one in front of the event.
 // None where that leaves too little to fit.
-std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double slopeScale = 1.0) {
+FibreLine FitFibreLine(const COtdrDoc& doc, int a, int b, double slopeScale) {
   const SorRecord& r = doc.m_SorRecord;
-  const auto index = [&r](std::int32_t time) { return TimeToIndex(time, r); };
-  const int from = row == 0 ? index(std::min(r.KeyEvents.Events[0].TimeOfFlight, 0))
-                            : index(r.KeyEvents.Events[static_cast<std::size_t>(row - 1)].TimeOfFlight);
-  const int to = index(r.KeyEvents.Events[static_cast<std::size_t>(row)].TimeOfFlight);
-  const int pulse = std::max(1, (index(r.FxdParams.PulseWidths[0] * 10) - index(0)) / 2);
-  const int quarter = (to - from) / 4;
-  const int a = from + std::max(2 * pulse, quarter);
-  const int b = std::min(to - std::max(pulse, quarter), doc.m_nPointCount - 1);
-  if (b - a < 30 || a < 0) return std::nullopt;
   FibreLine line;
   const double* y = doc.m_DbSamples.Values.data();
   line.count = b - a + 1;
@@ -283,6 +291,31 @@ std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double s
   line.attenuationError = line.sigma / std::sqrt(line.sxx) / kmPerSample * slopeScale;
   line.attenuation = line.slope / kmPerSample;
   return line;
+}
+
+// The section in front of key event `row` clear of both events: the middle half of it, and nothing
+// within two pulse lengths behind the previous event (or the start) nor one in front of the event.
+// None where that leaves too little to fit, or where the section is no one line (a step no row
+// lists, which the two halves of the stretch and the whole disagree on by more than their noise).
+std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double slopeScale = 1.0) {
+  const SorRecord& r = doc.m_SorRecord;
+  const auto index = [&r](std::int32_t time) { return TimeToIndex(time, r); };
+  const int from = row == 0 ? index(std::min(r.KeyEvents.Events[0].TimeOfFlight, 0))
+                            : index(r.KeyEvents.Events[static_cast<std::size_t>(row - 1)].TimeOfFlight);
+  const int to = index(r.KeyEvents.Events[static_cast<std::size_t>(row)].TimeOfFlight);
+  const int pulse = std::max(1, (index(r.FxdParams.PulseWidths[0] * 10) - index(0)) / 2);
+  const int quarter = (to - from) / 4;
+  const int a = from + std::max(2 * pulse, quarter);
+  const int b = std::min(to - std::max(pulse, quarter), doc.m_nPointCount - 1);
+  if (b - a < 60 || a < 0) return std::nullopt;
+  const FibreLine whole = FitFibreLine(doc, a, b, slopeScale);
+  const FibreLine front = FitFibreLine(doc, a, (a + b) / 2, slopeScale);
+  const FibreLine back = FitFibreLine(doc, (a + b) / 2, b, slopeScale);
+  const double noise = 3.0 * std::max(front.attenuationError, back.attenuationError) + 0.005;
+  if (std::fabs(front.attenuation - whole.attenuation) > noise || std::fabs(back.attenuation - whole.attenuation) > noise) {
+    return std::nullopt;
+  }
+  return whole;
 }
 
 // A trace's noise runs over neighbouring samples: a line's error is this many times what white
@@ -373,19 +406,8 @@ TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardToTheTotalLossAsOpenedAnd
   for (const bool reanalysed : {false, true}) {
     for (const auto& file : SampleSorFiles()) {
       SCOPED_TRACE(file.name + (reanalysed ? " reanalysed" : ""));
-      lumivane::test::ResetAnalysisState();
-      g_DisplayState.TraceCount = 1;
-      const auto doc = Open(file.name, [](SorRecord&) {});
-      if (doc == nullptr) {
-        ADD_FAILURE() << "does not open";
-        continue;
-      }
-      if (reanalysed) {
-        if (ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)) != ReanalysisOutcome::Done) {
-          ADD_FAILURE() << "Trace Reanalysis refused";
-          continue;
-        }
-      }
+      const auto doc = OpenAsShown(file.name, reanalysed);
+      if (doc == nullptr) continue;
       // Without an End the file does not say where the fibre gives way to noise.
       if (doc->m_nEndEventRow >= doc->m_nEventCount) continue;
       ExpectTheRowsRunForward(*doc);
@@ -440,19 +462,8 @@ TEST_F(CumulativeLossInterop, EachRowShowsTheAttenuationOfTheFibreInFrontOfIt) {
   for (const bool reanalysed : {false, true}) {
     for (const auto& file : SampleSorFiles()) {
       SCOPED_TRACE(file.name + (reanalysed ? " reanalysed" : ""));
-      lumivane::test::ResetAnalysisState();
-      g_DisplayState.TraceCount = 1;
-      const auto doc = Open(file.name, [](SorRecord&) {});
-      if (doc == nullptr) {
-        ADD_FAILURE() << "does not open";
-        continue;
-      }
-      if (reanalysed) {
-        if (ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)) != ReanalysisOutcome::Done) {
-          ADD_FAILURE() << "Trace Reanalysis refused";
-          continue;
-        }
-      }
+      const auto doc = OpenAsShown(file.name, reanalysed);
+      if (doc == nullptr) continue;
       const int last = std::min(doc->m_nEndEventRow, doc->m_nEventCount - 1);
       for (int row = 0; row <= last; ++row) {
         if (IsLaunchEvent(row, doc->m_SorRecord) || !InsideTrace(*doc, row)) continue;
