@@ -71,13 +71,14 @@ void BuildLinkSummary(std::int32_t fileKind, const SorRecord& record, LinkSummar
   out = LinkSummaryRecord{};
   out.TraceLength = static_cast<float>(FibreLengthKm(pointCount, fxd.GroupIndex, fxd.DataSpacing[0]));
 
-  // The file's own link loss and ORL stand whether or not its first event lies at the user's zero;
-  // without a stored launch the link starts at the zero, and an end alone makes a link.
+  // The file's own link loss and ORL stand whether or not its first event lies at the user's zero,
+  // and whether or not an event carries the end code (some instruments code the reflection that ends
+  // the link as any other); without a stored launch the link starts at the zero.
   if (KeyEventCountOf(record) < 2 && IsLaunchEvent(0, record)) return;
-  if (EndEventRowOf(record) == kNoEndEventRow) return;
   float linkLength = DistanceOfTime(lumivane::SaturatedDifference(events.EndToEndMarker2, events.EndToEndMarker1), fxd.GroupIndex);
-  const float traceEnd = GetDistance_Position(pointCount - 1, kSorFileKind, record, fibreLengthKm);
-  if (linkLength == 0.0f || linkLength > traceEnd) return;
+  // The markers span part of the samples' own span: marker 1 may stand at the front panel, before the
+  // user's zero, and the link then holds the launch cable.
+  if (linkLength == 0.0f || linkLength > fibreLengthKm) return;
 
   linkLength = static_cast<float>(CorrectedDistance(linkLength, distanceCorrection));
   out.LinkLength = linkLength;

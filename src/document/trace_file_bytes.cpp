@@ -79,5 +79,5 @@ int IsValidTraceFile(const std::string& path) {
   // Makers compute the checksum in conventions of their own, so it says nothing about damage; a
   // map whose blocks run past the file's end does.
   const SorMapLayout layout = ReadSorMapLayout(bytes);
-  return layout.revision == kSorRevision2 && layout.readable && !layout.blocks.empty() && layout.end <= static_cast<std::int64_t>(bytes.size()) ? 1 : 0;
+  return IsSorRevision2(layout.revision) && layout.readable && !layout.blocks.empty() && layout.end <= static_cast<std::int64_t>(bytes.size()) ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "document/display_state.h"
 #include "document/otdr_doc.h"
 #include "document/trace_file_bytes.h"
 #include "document/trace_file_reading.h"
@@ -23,7 +24,10 @@ int COtdrDoc::LoadTraceFile(std::string_view path, int /*fileKind*/, SorRecord& 
     lumivane::ShowMessage(FileFailureMessage(file.failure, path), lumivane::MessageIcon::Warning);
     return 0;
   }
-  if (file.warning >= 0) lumivane::ShowMessage(g_CurrentStrings[file.warning], lumivane::MessageIcon::Warning);
+  // The warning came with the file's opening; a listed trace made current again is the same file.
+  if (file.warning >= 0 && g_DisplayState.SwitchingTrace == 0) {
+    lumivane::ShowMessage(g_CurrentStrings[file.warning], lumivane::MessageIcon::Warning);
+  }
   m_bFileDamaged = file.finding == SorFileFinding::kDamaged;
   target = std::move(*file.record);
   m_nFileLength = file.length;

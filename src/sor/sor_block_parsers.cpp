@@ -90,6 +90,8 @@ constexpr std::int64_t kKeyEventsTrailingBytes = 22;
 // Fields of FxdParams after the per-pulse-width lists, in each layout.
 constexpr std::int64_t kV2FxdTrailingBytes = 54;
 constexpr std::int64_t kV1FxdTrailingBytes = 30;
+// Where the trace type stands among the revision-2 fields after the lists.
+constexpr std::int64_t kV2FxdTraceTypeAt = 36;
 // One pulse width, its data spacing and its point count.
 constexpr std::int64_t kPulseWidthBytes = 10;
 // A landmark without its comment, and the point count and scale factor that open a trace.
@@ -223,8 +225,9 @@ std::int64_t ParseSourceBlock(std::size_t index, SorImage image, std::int64_t st
   }
   record.Source.BlockOffsets[index] = static_cast<std::int32_t>(start);
   record.Source.BlockEnds[index] = static_cast<std::int32_t>(end);
-  // A block is read whole or it is damage: its fields end where the block does.
-  if (after != end) NoteDamage(record, kSorBlockParsers[index].name);
+  // A block is read whole or it is damage: its fields end inside it. Bytes behind them up to its end
+  // are the instrument's own.
+  if (after > end) NoteDamage(record, kSorBlockParsers[index].name);
   return after;
 }
 
@@ -286,6 +289,40 @@ std::int64_t ParseSupParams(SorImage image, std::int64_t start, SorRecord& recor
   return in.Position();
 }
 
+namespace {
+
+/// Whether the two bytes at `at` read as a trace type: two capital letters ("ST", "RT", "DT", "RF").
+bool TraceTypeAt(const ByteReader& in, std::int64_t at) {
+  const auto letter = [&](std::int64_t p) { return in.ByteAt(p) >= 'A' && in.ByteAt(p) <= 'Z'; };
+  return at + 2 <= in.Length() && letter(at) && letter(at + 1);
+}
+
+/// How many pulse widths the fixed parameters hold, the reader standing behind their count. The
+/// fields after the three lists have one size; bytes behind them up to the block's end are the
+/// instrument's own. The count holds where its lists and those fields end exactly at the block's end,
+/// or, in revision 2, where the trace type stands behind its lists; otherwise the block's bytes
+/// contradict it, which is damage, and the lists are as long as the place the trace type stands at
+/// says, or as the block's end says, or as far as they fit.
+std::int64_t PulseWidthsHeld(const ByteReader& in, std::int64_t count, bool revision2, SorBlockEnd end,
+                             SorRecord& record) {
+  const std::int64_t trailing = revision2 ? kV2FxdTrailingBytes : kV1FxdTrailingBytes;
+  if (end == SorBlockEnd::kByCounts) return FittingCount(in, count, kPulseWidthBytes, trailing, record, kSorBlockFxdParams);
+  const std::int64_t room = in.Length() - in.Position() - trailing;
+  const auto typed = [&](std::int64_t widths) {
+    return revision2 && TraceTypeAt(in, in.Position() + widths * kPulseWidthBytes + kV2FxdTraceTypeAt);
+  };
+  if (room == count * kPulseWidthBytes || (count * kPulseWidthBytes < room && typed(count))) return count;
+  NoteDamage(record, kSorBlockFxdParams);
+  const std::int64_t mostHeld = std::clamp<std::int64_t>(room / kPulseWidthBytes, 0, kSorMaxPulseWidths);
+  if (room >= 0 && room % kPulseWidthBytes == 0 && room / kPulseWidthBytes <= kSorMaxPulseWidths) return mostHeld;
+  for (std::int64_t widths = 0; widths <= mostHeld; ++widths) {
+    if (typed(widths)) return widths;
+  }
+  return FittingCount(in, count, kPulseWidthBytes, trailing, record, kSorBlockFxdParams);
+}
+
+}  // namespace
+
 std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& record, SorTextLog* log, SorBlockEnd end) {
   if (BeyondImage(image, start)) return 0;
   auto& fxd = record.FxdParams;
@@ -296,20 +333,7 @@ std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& recor
   fxd.AcquisitionOffset = in.I32();
   if (revision2) fxd.AcquisitionOffsetDistance = in.I32();
   const std::int64_t countInFile = in.U16();
-  // The fields after the three lists have one size, so the block's end says how many pulse widths
-  // it holds; a count that says otherwise is damage, and the fields after the lists are read where
-  // the block holds them rather than where the count would put them.
-  const std::int64_t trailing = revision2 ? kV2FxdTrailingBytes : kV1FxdTrailingBytes;
-  const std::int64_t room = in.Length() - in.Position() - trailing;
-  std::int64_t widthsInFile = countInFile;
-  if (end == SorBlockEnd::kByCounts) {
-    widthsInFile = FittingCount(in, countInFile, kPulseWidthBytes, trailing, record, kSorBlockFxdParams);
-  } else if (room != countInFile * kPulseWidthBytes) {
-    NoteDamage(record, kSorBlockFxdParams);
-    const bool heldWhole = room >= 0 && room % kPulseWidthBytes == 0 && room / kPulseWidthBytes <= kSorMaxPulseWidths;
-    widthsInFile = heldWhole ? room / kPulseWidthBytes
-                             : FittingCount(in, countInFile, kPulseWidthBytes, trailing, record, kSorBlockFxdParams);
-  }
+  const std::int64_t widthsInFile = PulseWidthsHeld(in, countInFile, revision2, end, record);
   const int stored = ClampSorCount(widthsInFile, kSorMaxPulseWidths);
   const std::int64_t extra = widthsInFile - stored;
   fxd.PulseWidthCount = static_cast<std::int16_t>(stored);
@@ -343,29 +367,45 @@ std::int64_t ParseFxdParams(SorImage image, std::int64_t start, SorRecord& recor
 
 namespace {
 
-/// Reads up to `count` key events, each only while it and the fields that close the block lie inside
-/// the block; returns how many were read (at most kSorMaxKeyEvents of them stored).
-int ReadKeyEventList(ByteReader& in, bool revision2, std::int64_t count, SorKeyEvents& events) {
+// Where the event code and the loss technique stand in a key event.
+constexpr std::int64_t kEventCodeAt = 14;
+constexpr std::int64_t kEventCodeBytes = kSorEventCodeLength + 2;
+
+/// Whether a key event begins at `at`: its fixed fields, its comment and the fields that close the
+/// block lie inside the block, and, where `byCode`, its code and loss technique read as such (a type
+/// digit, then characters or zeros), which the closing fields and an instrument's bytes behind them
+/// do not.
+bool KeyEventAt(const ByteReader& in, std::int64_t at, bool revision2, bool byCode) {
   const std::int64_t fixedBytes = revision2 ? kV2EventFixedBytes : kV1EventFixedBytes;
+  const std::int64_t commentEnd = in.Length() - kKeyEventsTrailingBytes;
+  if (at + fixedBytes >= commentEnd) return false;
+  if (byCode) {
+    const std::uint8_t type = in.ByteAt(at + kEventCodeAt);
+    if (type < '0' || type > '2') return false;
+    for (std::int64_t k = 1; k < kEventCodeBytes; ++k) {
+      const std::uint8_t c = in.ByteAt(at + kEventCodeAt + k);
+      if (c != 0 && (c < 0x20 || c > 0x7E)) return false;
+    }
+  }
+  for (std::int64_t p = at + fixedBytes; p < commentEnd; ++p) {
+    if (in.ByteAt(p) == 0) return true;
+  }
+  return false;
+}
+
+/// Reads the key events standing one behind the other from the reader's position, at most `most`
+/// of them (kSorMaxKeyEvents stored); returns how many were read.
+std::int64_t ReadKeyEventList(ByteReader& in, bool revision2, std::int64_t most, bool byCode, SorKeyEvents& events) {
   // Read in place, never moved: the text log points at the stored comments.
   events.Events.clear();
   events.Events.reserve(kSorMaxKeyEvents);
-  int read = 0;
-  for (std::int64_t k = 0; k < count; ++k) {
-    const std::int64_t eventStart = in.Position();
-    if (eventStart + fixedBytes + 1 + kKeyEventsTrailingBytes > in.Length()) break;
-    const bool stored = k < kSorMaxKeyEvents;
-    if (stored) {
+  std::int64_t read = 0;
+  for (; read < most && KeyEventAt(in, in.Position(), revision2, byCode); ++read) {
+    if (read < kSorMaxKeyEvents) {
       ReadKeyEvent(in, revision2, events.Events.emplace_back());
     } else {
       SkipKeyEvent(in, revision2);
     }
-    if (in.Position() + kKeyEventsTrailingBytes > in.Length()) {
-      if (stored) events.Events.pop_back();
-      in.Seek(eventStart);
-      break;
-    }
-    ++read;
   }
   return read;
 }
@@ -393,11 +433,24 @@ std::int64_t ParseKeyEvents(SorImage image, std::int64_t start, SorRecord& recor
   if (BeyondImage(image, start)) return 0;
   auto& events = record.KeyEvents;
   auto [in, revision2] = OpenBlock(image, start, kSorBlockKeyEvents, events.Name, log);
+  const std::int64_t count = in.U16();
+  const std::int64_t listStart = in.Position();
   const std::size_t textsBefore = log != nullptr ? log->size() : 0;
-  ReadCountedList(in, in.U16(), kKeyEventsTrailingBytes, end, record, kSorBlockKeyEvents, [&, &reader = in, isRevision2 = revision2](std::int64_t count) {
+  // Where the block's end is not known, the count says how far it goes. Where the counted events and
+  // the closing fields fill the block, the count holds. Otherwise every event the block holds is read,
+  // and the closing fields right behind the last: bytes behind those are the instrument's own. The
+  // count is damage where the block holds other events than it names: fewer, or more behind them.
+  const bool byCounts = end == SorBlockEnd::kByCounts;
+  const std::int64_t read = ReadKeyEventList(in, revision2, count, false, events);
+  if (!byCounts && (read != count || in.Position() + kKeyEventsTrailingBytes != in.Length())) {
     if (log != nullptr) log->resize(textsBefore);
-    return ReadKeyEventList(reader, isRevision2, count, events);
-  });
+    in.Seek(listStart);
+    if (ReadKeyEventList(in, revision2, std::numeric_limits<std::int64_t>::max(), true, events) != count) {
+      NoteDamage(record, kSorBlockKeyEvents);
+    }
+  } else if (read != count) {
+    NoteDamage(record, kSorBlockKeyEvents);
+  }
   events.KeyEventCount = static_cast<std::int16_t>(events.Events.size());
   events.EndToEndLoss = in.I32();
   events.EndToEndMarker1 = in.I32();

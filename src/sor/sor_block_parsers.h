@@ -3,9 +3,10 @@
 // stores the fields in the record (counts clamped to the record's capacities first) and returns
 // the position just after the block, or 0, having read nothing, when start lies beyond the image.
 // The image a parser gets ends where its block ends. Counts are read unsigned, as the format stores
-// them. A count that disagrees with the records the block holds (records left over, or records that
-// would run past its end) is noted as damage in the record's source, and then the block's bytes
-// decide: every record it holds is read, and the fields that close it are read where it ends.
+// them. Bytes behind a block's fields, up to its end, are the instrument's own (some pad their blocks):
+// the fields that follow a block's records are read right behind the last record. A count that the
+// bytes contradict (further records stand behind the counted ones, or the block ends before the
+// records it names) is noted as damage in the record's source, and then the block's bytes decide.
 // A block that begins with its identifier is read in the revision-2 layout, one without it in the
 // revision-1 layout.
 #include <array>
@@ -110,6 +111,6 @@ std::size_t SorParserIndex(std::string_view name);
 std::uint16_t SorBlockBit(std::string_view name);
 
 /// Parses the block of kSorBlockParsers[index] at start, reading nothing at or past end (those bytes
-/// read as 0), and notes where it was read; a block whose fields do not end at end is noted as damaged.
+/// read as 0), and notes where it was read; a block whose fields run past end is noted as damaged.
 std::int64_t ParseSourceBlock(std::size_t index, SorImage image, std::int64_t start, std::int64_t end,
                               SorRecord& record, SorBlockEnd blockEnd = SorBlockEnd::kImageEnd);

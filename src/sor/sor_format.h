@@ -26,6 +26,9 @@ inline constexpr std::array<std::string_view, 10> kSorBlockNames = {
 /// Revision this system writes into the Map and its entries (2.00).
 inline constexpr int kSorRevision2 = 200;
 
+/// Whether a map revision is revision 2: instruments write minor revisions (2.10) in the 2.00 layout.
+inline constexpr bool IsSorRevision2(int revision) { return revision >= kSorRevision2 && revision < kSorRevision2 + 100; }
+
 /// Clamps a count read from a file or a record to [0, capacity]; negative counts mean none.
 inline int ClampSorCount(std::int64_t count, int capacity) {
   return static_cast<int>(std::clamp<std::int64_t>(count, 0, capacity));

@@ -13,6 +13,11 @@ namespace {
 
 using Image = std::span<const std::uint8_t>;
 
+constexpr std::size_t kLongestBlockName =
+    std::max_element(kSorBlockNames.begin(), kSorBlockNames.end(), [](std::string_view a, std::string_view b) {
+      return a.size() < b.size();
+    })->size();
+
 bool IsSearchedName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
 }
@@ -66,16 +71,22 @@ std::int64_t FindName(Image image, std::int64_t from, std::string_view name) {
 }
 
 /// Whether the block of kSorBlockParsers[index], with its identifier taken as standing at `start`,
-/// fills [start, end) whole.
+/// is whole in [start, end): its fields end inside it, and the bytes behind them are the instrument's
+/// own, not a block's identifier (a size too long reaching into the next block).
 bool ParsesWhole(std::size_t index, Image image, std::int64_t start, std::int64_t end, const SorMapBlock& map,
                  bool identifierDamaged) {
   if (end > static_cast<std::int64_t>(image.size()) || start >= end) return false;
   auto trial = std::make_unique<SorRecord>();
   trial->Map = map;
-  const std::string_view name = kSorBlockParsers[index].name;
-  if (!identifierDamaged) return ParseSourceBlock(index, image, start, end, *trial) == end && trial->Source.DamagedBlocks == 0;
-  const std::vector<std::uint8_t> mended = WithBlockIdentifier(image, start, end, name);
-  return ParseSourceBlock(index, mended, start, end, *trial) == end && trial->Source.DamagedBlocks == 0;
+  std::vector<std::uint8_t> mended;
+  if (identifierDamaged) mended = WithBlockIdentifier(image, start, end, kSorBlockParsers[index].name);
+  const std::int64_t fieldsEnd = ParseSourceBlock(index, identifierDamaged ? Image(mended) : image, start, end, *trial);
+  if (fieldsEnd <= start || trial->Source.DamagedBlocks != 0) return false;
+  if (fieldsEnd == end) return true;
+  // A name may begin among those bytes and run on past them.
+  const std::size_t reach = std::min(image.size(), static_cast<std::size_t>(end) + kLongestBlockName + 1);
+  const std::vector<SorBlockName> names = ListSorBlockNames(image.subspan(static_cast<std::size_t>(fieldsEnd), reach - static_cast<std::size_t>(fieldsEnd)));
+  return names.empty() || names.front().at >= end - fieldsEnd;
 }
 
 std::vector<SorHeldBlock> Mapped(Image image, const SorMapLayout& layout) {

@@ -10,7 +10,7 @@
 enum class SorReadResult {
   kOk,
   kNotSorFile,    // no "Map" at the start of a revision-2 file ("Not Bellcore File !")
-  kWrongVersion,  // Map revision other than 2.00 ("Version of file wrong !")
+  kWrongVersion,  // Map revision other than 2.xx ("Version of file wrong !")
   kTooLarge,      // image longer than MaxTraceFileSize ("File too large !")
 };
 

@@ -93,7 +93,7 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
   if (!in.NameAt(0, kSorBlockMap)) return SorReadResult::kNotSorFile;
   in.Skip(static_cast<std::int64_t>(kSorBlockMap.size()) + 1);
   const std::uint16_t revision = in.U16();
-  if (revision != kSorRevision2) return SorReadResult::kWrongVersion;
+  if (!IsSorRevision2(revision)) return SorReadResult::kWrongVersion;
 
   ClearSorRecord(target);
   KeepSorSource(image, target.Source);

@@ -95,7 +95,8 @@ SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& pla
   image.clear();
   lumivane::ByteWriter out(image);
   out.Name(kSorBlockMap);
-  out.U16(kSorRevision2);
+  // A minor revision the file holds stays: its blocks are in the layout written here.
+  out.U16(static_cast<std::uint16_t>(IsSorRevision2(record.Map.Revision) ? record.Map.Revision : kSorRevision2));
   out.U32(0);
   // Every instrument counts the Map among the blocks; readers that take the count as the number
   // of entries would otherwise never see the checksum block.

@@ -156,14 +156,15 @@ bool HoldsUnrecordedValues(const SorRecord& record) {
   const std::optional<double> extent = TraceExtentTime(record);
   if (!extent) return false;
   // The instrument acquired as far as its samples go, or its acquisition range where that goes further.
-  // An event before the first sample is a launch placed before the user's zero, which a reanalysis
-  // writes too.
+  // A launch placed before the user's zero (a reanalysis writes one too) still lies on the samples.
   const double acquired = std::max({*extent, static_cast<double>(record.FxdParams.AcquisitionRange),
                                     static_cast<double>(FrontPanelTime(record.FxdParams))});
   const double zero = static_cast<double>(UserZeroShift(record));
   const auto& events = record.KeyEvents;
-  return std::any_of(events.Events.begin(), events.Events.begin() + StoredKeyEventCount(events),
-                     [&](const SorKeyEvent& event) { return zero + event.TimeOfFlight > acquired; });
+  return std::any_of(events.Events.begin(), events.Events.begin() + StoredKeyEventCount(events), [&](const SorKeyEvent& event) {
+    const double fromFirstSample = zero + event.TimeOfFlight;
+    return fromFirstSample < 0.0 || fromFirstSample > acquired;
+  });
 }
 
 std::int32_t UserZeroShift(const SorRecord& record) {

@@ -68,8 +68,8 @@ std::int32_t TimeOfDistance(float distanceKm, std::int64_t groupIndexField);
 bool UserZeroOnTrace(const SorRecord& record);
 
 /// Whether the record holds a value no instrument records: a group index outside 1 to 2, or a key
-/// event off the trace (past its last sample, its acquisition range and the front panel). Such a file
-/// is shown as stored, with the warning that it is damaged.
+/// event off the trace (before its first sample, or past its last sample, its acquisition range and
+/// the front panel). Such a file is shown as stored, with the warning that it is damaged.
 bool HoldsUnrecordedValues(const SorRecord& record);
 
 /// Time of flight (0.1 ns) from the first sample to the user's zero of `record`; 0, distances counting

@@ -93,7 +93,6 @@ TEST(BuildEventTable, MeasuresDistancesAndSectionsBetweenEvents) {
   BuildTable(*record, *model);
   EXPECT_EQ(model->m_nEndEventRow, kNoEndEventRow);
   EXPECT_NEAR(model->m_EventRows[1].DistanceToEnd, 6999 * kKmPerSample, 1e-5);
-  EXPECT_EQ(model->m_LinkSummary.LinkLength, 0.0f);
   EXPECT_NEAR(model->m_LinkSummary.TraceLength, 9999 * kKmPerSample, 1e-5);
 }
 

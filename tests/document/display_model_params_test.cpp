@@ -139,6 +139,37 @@ TEST(BuildLinkSummary, ShowsTheFilesLinkWhenTheFirstEventIsNotAtTheUsersZero) {
   EXPECT_NEAR(link.LinkLength, 500000 * kKmPerTime, 1e-5);
 }
 
+// The stored end-to-end markers make the link wherever they lie on the samples: an instrument may code
+// the reflection that ends the link as any other, and one may put marker 1 at the front panel, before
+// the user's zero, so that the link holds the launch cable and is longer than the last sample lies
+// from the zero.
+TEST(BuildLinkSummary, ShowsTheStoredLinkWithoutAnEndCodeAndFromTheFrontPanel) {
+  struct Case {
+    const char* name;
+    std::int32_t userOffset;
+    std::int32_t marker1;
+    std::int32_t marker2;
+    bool endCode;
+  };
+  const std::int32_t sample = lumivane::test::kTimePerSample;
+  const Case cases[] = {
+      {"no end code", 0, 0, 5000 * sample, false},
+      {"marker 1 at the front panel", 2000 * sample, -2000 * sample, 7900 * sample, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto record = MakeLinkRecord();
+    record->GenParams.UserOffset = c.userOffset;
+    record->KeyEvents.EndToEndMarker1 = c.marker1;
+    record->KeyEvents.EndToEndMarker2 = c.marker2;
+    if (!c.endCode) record->KeyEvents.Events[2].EventCode[1] = u'F';
+    LinkSummaryRecord link{};
+    BuildLinkSummary(kSorFileKind, *record, link, 10000, 9999 * kKmPerSample, 0);
+    EXPECT_NEAR(link.LinkLength, (c.marker2 - c.marker1) * kKmPerTime, 1e-5);
+    EXPECT_FLOAT_EQ(link.LinkLoss, 6.5f);
+  }
+}
+
 // Instruments store 0 for a link loss or ORL they did not measure; no link has either.
 TEST(BuildLinkSummary, ALossOrOrlStoredAsZeroIsMissing) {
   auto record = MakeLinkRecord();
@@ -158,7 +189,6 @@ TEST(BuildLinkSummary, FallsBackToTheTraceLengthWithoutAUsableLink) {
     void (*damage)(SorRecord&);
   };
   const Case cases[] = {
-      {"no end event", [](SorRecord& r) { r.KeyEvents.Events[2].EventCode[1] = u'F'; }},
       {"one event", [](SorRecord& r) { r.KeyEvents.KeyEventCount = 1; }},
       {"link of length 0", [](SorRecord& r) { r.KeyEvents.EndToEndMarker2 = 0; }},
       {"link past the trace", [](SorRecord& r) { r.KeyEvents.EndToEndMarker2 = 10000 * 100; }},

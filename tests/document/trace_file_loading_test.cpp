@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/display_state.h"
 #include "document/otdr_doc.h"
 #include "document/trace_display_model.h"
 #include "recording_message_sink.h"
@@ -172,10 +173,19 @@ TEST_F(TraceFileLoading, ADamagedOrCutFileOpensWithItsWarning) {
   many.Block("DataPts").I32(90000).I16(1).I32(90000).I16(1000);
   for (int i = 0; i < 90000; ++i) many.U16(static_cast<std::uint16_t>(i));
   many.Block("Cksum");
+  // A key event off the trace, half a millisecond before its first sample or behind its last.
+  const auto eventAt = [](std::int32_t timeOfFlight) {
+    Bytes bytes = lumivane::test::MakeSampleSorV2({.points = 3000});
+    const auto firstEvent = static_cast<std::size_t>(FindSorBlock(bytes, 154, "KeyEvents")) + 10 + 2;
+    lumivane::test::PatchU32(bytes, firstEvent + 2, static_cast<std::uint32_t>(timeOfFlight));
+    return bytes;
+  };
   struct Case { std::string name; Bytes bytes; LangRow message; bool damaged; std::int32_t points; };
   const Case cases[] = {
       {"truncated.sor", truncated, TextRow::FileDamaged, true, samplesHeld},
       {"many points.sor", many.BuildV2(), TextRow::TracePointsCut, false, kSorMaxSamples},
+      {"event before the trace.sor", eventAt(-5000000), TextRow::FileDamaged, true, 3000},
+      {"event behind the trace.sor", eventAt(500000000), TextRow::FileDamaged, true, 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +197,22 @@ TEST_F(TraceFileLoading, ADamagedOrCutFileOpensWithItsWarning) {
     EXPECT_EQ(doc_->m_bFileDamaged, c.damaged);
     EXPECT_EQ(doc_->m_SorRecord.DataPts.Traces[0].PointCount, c.points);
   }
+}
+
+// A listed trace made current again by the trace view is read again, without its warning a second time.
+TEST_F(TraceFileLoading, ADamagedTraceMadeCurrentAgainDoesNotWarnAgain) {
+  Bytes truncated = lumivane::test::MakeSampleSorV2({.points = 3000});
+  truncated.resize(truncated.size() / 2);
+  const std::string path = dir_.WriteFile("truncated.sor", truncated);
+  ASSERT_EQ(doc_->OpenTraceFile(path, 0, doc_->m_SorRecord), 1);
+  EXPECT_EQ(sink_.MessageTexts(), (std::vector<std::string>{g_CurrentStrings[TextRow::FileDamaged]}));
+  ASSERT_EQ(doc_->OpenTraceFile(originalPath_, 0, doc_->m_SorRecord), 1);
+  sink_.Clear();
+  g_DisplayState.SwitchingTrace = 1;
+  EXPECT_EQ(doc_->OpenTraceFile(path, 0, doc_->m_SorRecord), 1);
+  g_DisplayState.SwitchingTrace = 0;
+  EXPECT_EQ(sink_.MessageTexts(), std::vector<std::string>{});
+  EXPECT_TRUE(doc_->m_bFileDamaged);
 }
 
 TEST_F(TraceFileLoading, OpeningAnotherTraceForgetsAReanalysis) {

@@ -24,6 +24,7 @@
 #include "panes/parameters_text.h"
 #include "recording_message_sink.h"
 #include "sample_files.h"
+#include "shown_texts.h"
 #include "sor_image_builder.h"
 #include "sor/sor_crc.h"
 #include "sor/sor_text.h"
@@ -143,6 +144,39 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
   for (const auto& [outcome, count] : counts) summary += std::string(NameOf(outcome)) + " " + std::to_string(count) + "  ";
   RecordProperty("outcomes", summary);
   std::printf("damaged variants: %s\n", summary.c_str());
+}
+
+/// A copy with a block of the standard padded behind its fields opens silently, shows what the file
+/// shows, and its saves keep the padded block byte for byte and open silently again.
+TEST_F(DamagedVariantsInterop, APaddedBlockOpensSilentlyShowsTheFilesValuesAndItsSavesKeepIt) {
+  int padded = 0;
+  for (const auto& file : lumivane::test::SampleSorFiles()) {
+    const std::string soundPath = dir_.WriteFile("sound.sor", file.bytes);
+    if (Open(soundPath) != Outcome::Whole) continue;
+    const std::vector<std::string> shown = lumivane::test::TableAndTotalsShown(*doc_);
+    for (const lumivane::test::PaddedVariant& variant : lumivane::test::PaddedVariants(file.bytes)) {
+      SCOPED_TRACE(file.name + ": " + variant.name);
+      ++padded;
+      const std::string path = dir_.WriteFile("padded.sor", variant.image);
+      EXPECT_EQ(Open(path), Outcome::Whole);
+      EXPECT_EQ(lumivane::test::TableAndTotalsShown(*doc_), shown);
+      const std::string copy = dir_.Path("padded copy.sor");
+      for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As" : "Save");
+        EXPECT_EQ(Open(path), Outcome::Whole);
+        if (!(saveAs ? SaveAs(copy) : OnFileSave(*doc_, {}))) {
+          ADD_FAILURE() << "not saved";
+          continue;
+        }
+        const std::string saved = saveAs ? copy : path;
+        EXPECT_TRUE(Holds(TempDir::ReadFile(saved), variant.body));
+        EXPECT_EQ(Open(saved), Outcome::Whole);
+        EXPECT_EQ(lumivane::test::TableAndTotalsShown(*doc_), shown);
+      }
+    }
+  }
+  std::printf("padded variants: %d\n", padded);
+  EXPECT_GT(padded, 0);
 }
 
 /// Batch Edit of a warned revision-2 copy changes its operator and keeps every other block it held.

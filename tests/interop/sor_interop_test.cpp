@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,20 +77,27 @@ std::vector<MappedBlock> MappedBlocks(const std::vector<std::uint8_t>& file) {
   return blocks;
 }
 
-TEST(SorInterop, EveryBlockReadEndsWhereTheFilesMapSaysItEnds) {
+// Some instruments pad a block behind its fields with bytes of their own; no field lies outside its block.
+TEST(SorInterop, EveryBlockReadEndsInsideTheBlockTheFilesMapGivesIt) {
   SKIP_WITHOUT_SAMPLES();
   for (const auto& file : SampleSorFiles()) {
     SCOPED_TRACE(file.name);
     const bool revision2 = IsSorV2(file.bytes);
     auto record = std::make_unique<SorRecord>();
-    ASSERT_EQ(ReadSorImage(file.bytes, *record), SorReadResult::kOk);
+    EXPECT_EQ(ReadSorImage(file.bytes, *record), SorReadResult::kOk);
     for (const MappedBlock& block : MappedBlocks(file.bytes)) {
       for (const SorBlockParserEntry& parser : kSorBlockParsers) {
         if (block.size <= 0 || !SorTextEquals(block.name, parser.name) || !(revision2 || parser.revision1 != SorRevision1Place::kNever)) continue;
         auto scratch = std::make_unique<SorRecord>(*record);
-        // Read by its counts alone, over the whole file, the block ends where the map says.
-        EXPECT_EQ(parser.parse(file.bytes, block.offset, *scratch, nullptr, SorBlockEnd::kByCounts), block.offset + block.size)
-            << parser.name;
+        scratch->Source.DamagedBlocks = 0;
+        // Read by its counts alone, over the whole file, and read within its block: its fields end
+        // at the same place inside the block, and nothing of it is damage.
+        const std::int64_t byCounts = parser.parse(file.bytes, block.offset, *scratch, nullptr, SorBlockEnd::kByCounts);
+        EXPECT_GT(byCounts, block.offset) << parser.name;
+        EXPECT_LE(byCounts, block.offset + block.size) << parser.name;
+        const auto inside = std::span(file.bytes).first(static_cast<std::size_t>(block.offset + block.size));
+        EXPECT_EQ(parser.parse(inside, block.offset, *scratch, nullptr, SorBlockEnd::kImageEnd), byCounts) << parser.name;
+        EXPECT_EQ(scratch->Source.DamagedBlocks, 0) << parser.name;
       }
     }
   }

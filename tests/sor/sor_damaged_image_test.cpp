@@ -76,7 +76,8 @@ Bytes Patched(const std::function<void(Bytes&)>& patch) {
 }
 
 const Damage kDamages[] = {
-    {"wrong map revision", [] { return Patched([](Bytes& b) { PatchU16(b, 4, 201); }); }, SorReadResult::kWrongVersion},
+    {"map revision 3.00", [] { return Patched([](Bytes& b) { PatchU16(b, 4, 300); }); }, SorReadResult::kWrongVersion},
+    {"map revision 1.99", [] { return Patched([](Bytes& b) { PatchU16(b, 4, 199); }); }, SorReadResult::kWrongVersion},
     {"no Map identifier", [] { return Patched([](Bytes& b) { b[3] = 'x'; }); }, SorReadResult::kNotSorFile},
     {"bad checksum", [] { return Patched([](Bytes& b) { b[b.size() - 1] ^= 0xFF; }); }, SorReadResult::kOk},
     {"over the largest file", [] { return Patched([](Bytes& b) { b.resize(MaxTraceFileSize + 1); }); },

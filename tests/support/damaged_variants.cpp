@@ -273,4 +273,26 @@ std::vector<DamagedVariant> DamagedVariants(const Bytes& sound) {
   return Generator(sound, std::move(*structure)).All();
 }
 
+std::vector<PaddedVariant> PaddedVariants(const Bytes& sound) {
+  const std::optional<Structure> s = Structure::Of(sound);
+  if (!s || !s->revision2 || s->Find("DataPts") < 0) return {};
+  const Bytes& samples = s->entries[static_cast<std::size_t>(s->Find("DataPts"))].body;
+  std::vector<PaddedVariant> variants;
+  for (const std::string_view name : {"GenParams", "SupParams", "FxdParams", "KeyEvents"}) {
+    const std::ptrdiff_t k = s->Find(name);
+    if (k < 0 || s->entries[static_cast<std::size_t>(k)].size == 0) continue;
+    // An odd count, and one as long as an instrument's stale samples behind its events.
+    for (const std::size_t bytes : {std::size_t{7}, std::size_t{168}}) {
+      if (samples.size() < 2 * bytes) continue;
+      Structure padded = *s;
+      Entry& entry = padded.entries[static_cast<std::size_t>(k)];
+      const auto from = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+      entry.body.insert(entry.body.end(), from, from + static_cast<std::ptrdiff_t>(bytes));
+      entry.size = static_cast<std::uint32_t>(entry.body.size());
+      variants.push_back({std::string(name) + " padded by " + std::to_string(bytes), padded.Image(), entry.body});
+    }
+  }
+  return variants;
+}
+
 }  // namespace lumivane::test

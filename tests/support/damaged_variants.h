@@ -29,4 +29,16 @@ struct DamagedVariant {
 /// run past its end.
 std::vector<DamagedVariant> DamagedVariants(const Bytes& sound);
 
+/// A sound copy of a revision-2 file with one block of the standard grown behind its fields by bytes of
+/// the file's own (its samples), as some instruments pad their blocks.
+struct PaddedVariant {
+  std::string name;  // the block and the bytes it grew by
+  Bytes image;
+  Bytes body;        // the grown block's body, padding included, which a save keeps
+};
+
+/// The padded copies of `sound`; none for a revision-1 file, one without samples, or one whose map's
+/// entries or blocks run past its end.
+std::vector<PaddedVariant> PaddedVariants(const Bytes& sound);
+
 }  // namespace lumivane::test
