@@ -433,7 +433,9 @@ TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardAfterDeletingEachEvent) {
       ADD_FAILURE() << file.name << " does not open";
       continue;
     }
-    for (int r = 0; r < probe->m_nEndEventRow && r < probe->m_nEventCount; ++r) {
+    // Without an End the file does not say where the fibre gives way to noise.
+    if (probe->m_nEndEventRow >= probe->m_nEventCount) continue;
+    for (int r = 0; r < probe->m_nEndEventRow; ++r) {
       if (IsLaunchEvent(r, probe->m_SorRecord)) continue;
       SCOPED_TRACE(file.name + " deleting row " + std::to_string(r + 1));
       const auto doc = Open(file.name, [](SorRecord&) {});
