@@ -421,6 +421,38 @@ TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardToTheTotalLossAsOpenedAnd
   }
 }
 
+// A file stored without key events, reanalysed with the settings the dialog opens on: every row up
+// to the End reads the fibre in front of it, the End the Total Loss, and Add Event proposes a value.
+TEST_F(CumulativeLossInterop, AFileWithoutKeyEventsReadsItsFibreAfterAReanalysis) {
+  SKIP_WITHOUT_SAMPLES();
+  for (const auto& file : SampleSorFiles()) {
+    SCOPED_TRACE(file.name + " without key events");
+    lumivane::test::ResetAnalysisState();
+    g_DisplayState.TraceCount = 1;
+    const auto doc = Open(file.name, [](SorRecord& r) {
+      r.KeyEvents.Events.clear();
+      r.KeyEvents.KeyEventCount = 0;
+      r.KeyEvents.EndToEndLoss = 0;
+      r.KeyEvents.EndToEndMarker1 = 0;
+      r.KeyEvents.EndToEndMarker2 = 0;
+    });
+    if (doc == nullptr) {
+      ADD_FAILURE() << "does not open";
+      continue;
+    }
+    if (ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)) != ReanalysisOutcome::Done) {
+      ADD_FAILURE() << "Trace Reanalysis refused";
+      continue;
+    }
+    if (doc->m_nEndEventRow >= doc->m_nEventCount) continue;
+    ExpectTheRowsRunForward(*doc);
+    const float end = doc->m_EventRows[static_cast<std::size_t>(doc->m_nEndEventRow)].CumulativeLoss;
+    EXPECT_NE(end, kMissingValue) << "the End";
+    EXPECT_NEAR(doc->m_LinkSummary.LinkLoss, end, 0.0006) << "Total Loss";
+    ExpectAddEventBetweenItsNeighbours(*doc);
+  }
+}
+
 int FirstRowOf(const COtdrDoc& doc) { return IsLaunchEvent(0, doc.m_SorRecord) ? 1 : 0; }
 
 // After deleting each event in turn (neither the launch nor the End) the rows still run forward to
