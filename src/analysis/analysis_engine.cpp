@@ -264,7 +264,8 @@ int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, Analy
   run.eventCount = ReconcileWithScannedSteps(run.Events(), run.eventCount, run.Raw(), run.noiseStart,
                                              run.PulseSamples(), params.nonReflectionThreshold,
                                              run.scratch.stepScan);
-  run.eventCount = DropShortRangeNonReflective(run.Points(), run.Events(), run.eventCount, params);
+  run.eventCount = DropShortRangeNonReflective(run.Points(), run.Raw(), run.Events(), run.eventCount, params,
+                                                run.PulseSamples());
   run.eventCount = PruneAfterEnd(run.Points(), run.Events(), run.eventCount);
   run.eventCount = DropImpossibleEvents(run.Raw(), run.Events(), run.eventCount, run.noiseStart,
                                         params.endThreshold);

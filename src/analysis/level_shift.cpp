@@ -95,6 +95,18 @@ double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& l
   return static_cast<double>(StretchQuartile(stretch, 3, levels)) - StretchQuartile(stretch, 1, levels);
 }
 
+// Whether a stretch without samples at the bottom, about as weak as the weakest (`squares`: the
+// stretches' mean squared powers), scatters as noise.
+bool NoiseOffTheBottom(std::span<const TracePoint> points, std::size_t w, const std::vector<bool>& atBottom,
+                       const std::vector<double>& squares, std::vector<float>& levels) {
+  const double weakest = *std::min_element(squares.begin(), squares.end());
+  for (std::size_t k = 0; k < atBottom.size(); ++k) {
+    if (atBottom[k] || squares[k] > weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
+    if (QuartileSpread(points.subspan(k * w, w), levels) >= kNoiseSpreadDb) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 float FindLevelShift(std::span<const TracePoint> points, double reference, int pulseSamples) {
@@ -108,19 +120,34 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
   std::vector<double> squares;
   std::vector<bool> clippedFloor;
   bool clippedStretch = false;
+  // The samples of every stretch at the bottom, and how many of them lie above it.
+  std::size_t atBottomStretchSamples = 0;
+  std::size_t readableThere = 0;
   for (std::size_t s = 0; s + w <= points.size(); s += w) {
     double square = 0.0;
     std::size_t readable = 0;
     for (std::size_t i = s; i < s + w; ++i) readable += points[i].level > bottom ? 1 : 0;
     for (std::size_t i = s; i < s + w; i += kPowerStride) square += SquaredPower(points[i].level);
     clippedFloor.push_back((w - readable) * kClippedShare >= w);
+    if (clippedFloor.back()) {
+      atBottomStretchSamples += w;
+      readableThere += readable;
+    }
     const bool clipped = readable * kReadableShare < w;
     clippedStretch = clippedStretch || clipped;
     const auto read = static_cast<double>((w + kPowerStride - 1) / kPowerStride);
     squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / read);
   }
-  const auto weakest = std::min_element(squares.begin(), squares.end());
   std::vector<float> levels;
+  // A floor clipped through: the noise lies at the bottom over its stretches taken together, its
+  // upper quartile no higher, and no stretch off the bottom scatters as noise. What still reads,
+  // the fibre falling onto the bottom, says nothing of the noise's power: the bottom is the floor.
+  if (clippedStretch && readableThere * kReadableShare < atBottomStretchSamples &&
+      !NoiseOffTheBottom(points, w, clippedFloor, squares, levels)) {
+    const double shift = reference - bottom;
+    return std::isfinite(shift) ? static_cast<float>(shift) : 0.0f;
+  }
+  const auto weakest = std::min_element(squares.begin(), squares.end());
   const auto floorStretch = static_cast<std::size_t>(weakest - squares.begin());
   const bool noiseFloor = weakest != squares.end() && std::isfinite(*weakest) &&
                           (clippedFloor[floorStretch] ||

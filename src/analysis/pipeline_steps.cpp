@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/analysis_terms.h"
 #include "analysis/line_fit.h"
+#include "analysis/pulse_noise.h"
+#include "analysis/step_scan.h"
 #include "platform/saturate.h"
 
 namespace {
@@ -15,6 +18,8 @@ constexpr double kLaunchDeadZonePulses = 1.5;
 // A launch reflection has fallen by this much three pulse lengths behind sample 0, however it is shaped.
 constexpr double kLaunchProbePulses = 3.0;
 constexpr double kLaunchReflectionDb = 0.5;
+// A level held to within one stored step (files hold levels to 0.001 dB) is held flat.
+constexpr double kStoredLevelStepDb = 0.001;
 constexpr double kQuietNoise = 0.005;  // dB of mean smoothing residual
 constexpr double kStrongNoise = 0.05;
 constexpr double kLaunchLevelMargin = 5.0;    // dB above the reference
@@ -49,10 +54,22 @@ bool EndLaunchWithoutReflection(ReflectiveCandidateList& candidates, int count, 
   const int deadZoneEnd = std::clamp(std::min(lumivane::TruncToInt32(kLaunchDeadZonePulses * pulseSamples), next), 1, n - 1);
   const int probe = std::clamp(std::min(lumivane::TruncToInt32(kLaunchProbePulses * pulseSamples), next), deadZoneEnd, n - 1);
   const int highest = HighestSample(points, 0, deadZoneEnd + 1);
-  // What the trace falls from its highest level to the probe, beyond what the fibre loses on the way.
-  const double fall = LevelAt(points, highest) - LevelAt(points, probe) +
-                      backscatterSlope * (DistanceAt(points, probe) - DistanceAt(points, highest));
-  if (fall >= kLaunchReflectionDb) return false;
+  // What the trace falls from its highest level to a sample, beyond what the fibre loses on the way.
+  const auto fallTo = [&](int k) {
+    return LevelAt(points, highest) - LevelAt(points, k) +
+           backscatterSlope * (DistanceAt(points, k) - DistanceAt(points, highest));
+  };
+  if (fallTo(probe) >= kLaunchReflectionDb) return false;
+  // A reflection that saturates the receiver holds the trace at its top, the same level sample after
+  // sample, to the probe and beyond, and the trace falls from it as the receiver recovers:
+  // backscatter never stays that flat.
+  int topEnd = highest;
+  while (topEnd + 1 < next && LevelAt(points, highest) - LevelAt(points, topEnd + 1) < kStoredLevelStepDb) ++topEnd;
+  if (topEnd >= probe) {
+    for (int k = topEnd + 1; k < next; ++k) {
+      if (fallTo(k) >= kLaunchReflectionDb) return false;
+    }
+  }
   launch.end = std::min(launch.end, deadZoneEnd);
   return true;
 }
@@ -136,19 +153,42 @@ int MergeCloseReflectivePairs(std::span<const TracePoint> raw, std::span<Analysi
   return count;
 }
 
-int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count,
-                                const AnalysisParams& params) {
+namespace {
+
+// Whether the trace reads event i as a step over its own pulse length, with its sign, between the
+// events around it and standing out of the pulse noise there as far as the step scan requires.
+bool ReadsAsStep(std::span<const TracePoint> raw, std::span<const AnalysisEvent> events, int count, int i,
+                 int pulseSamples) {
+  const AnalysisEvent& event = events[static_cast<std::size_t>(i)];
+  const int first = i > 0 ? events[static_cast<std::size_t>(i - 1)].endIndex : 0;
+  const int last = i + 1 < count ? events[static_cast<std::size_t>(i + 1)].startIndex : static_cast<int>(raw.size());
+  const double step = StepOverPulses(raw, event.sampleIndex, pulseSamples, first, last);
+  const double noise = std::max(PulseNoiseAt(raw, event.sampleIndex, pulseSamples, first, last), kLeastStepSigmaDb);
+  return step * event.loss > 0.0 && std::fabs(step) >= kStepStandOutSigmas * noise;
+}
+
+}  // namespace
+
+int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<const TracePoint> raw,
+                                std::span<AnalysisEvent> events, int count, const AnalysisParams& params,
+                                int pulseSamples) {
   if (!(params.range < kShortRangeKm) || params.pulseWidth <= kShortRangeMinPulseNs || points.size() < 2) {
     return count;
   }
   const double spacingMetres = SampleSpacing(points) * 1000.0;
   const int k2 = std::max(lumivane::TruncToInt32(params.pulseWidth * 8.0 / 10.0 / spacingMetres), 4);
-  int kept = 0;
+  // A window that starts late says the trace bends rather than steps there; where the noise kept
+  // the slope search going past a step, the trace itself still shows the step across its pulse.
+  std::vector<char> keep(static_cast<std::size_t>(std::max(count, 0)), 1);
   for (int i = 0; i < count; ++i) {
     const AnalysisEvent& e = events[static_cast<std::size_t>(i)];
-    const bool drop = e.type == kEventNonReflective && e.endFlag != kEndFlag &&
+    const bool late = e.type == kEventNonReflective && e.endFlag != kEndFlag &&
                       static_cast<std::int64_t>(e.markers[2]) > static_cast<std::int64_t>(e.sampleIndex) + k2;
-    if (!drop) events[static_cast<std::size_t>(kept++)] = e;
+    if (late && !ReadsAsStep(raw, events, count, i, pulseSamples)) keep[static_cast<std::size_t>(i)] = 0;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (keep[static_cast<std::size_t>(i)]) events[static_cast<std::size_t>(kept++)] = events[static_cast<std::size_t>(i)];
   }
   return kept;
 }

@@ -13,7 +13,8 @@ int InsertLaunchCandidate(ReflectiveCandidateList& candidates, int count, std::s
 /// launch reflection, and the backscatter's own decline (`backscatterSlope`, dB/km) is no falling
 /// edge: a launch that three pulse lengths behind sample 0 has not fallen 0.5 dB below its highest
 /// level, beyond that decline, ends one and a half pulse lengths behind sample 0 (or at the next
-/// candidate, if sooner). Returns whether the launch has no reflection.
+/// candidate, if sooner), unless it holds its highest level flat to there and falls from it further
+/// on (a reflection that saturates the receiver). Returns whether the launch has no reflection.
 bool EndLaunchWithoutReflection(ReflectiveCandidateList& candidates, int count, std::span<const TracePoint> points,
                                 int pulseWidth, float backscatterSlope);
 
@@ -44,9 +45,11 @@ int MergeCloseReflectivePairs(std::span<const TracePoint> raw, std::span<Analysi
                               int pulseWidth);
 
 /// On ranges below 6 km with pulses above 10 ns, drops non-reflective events whose right window
-/// starts far behind them; returns the new count.
-int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count,
-                                const AnalysisParams& params);
+/// starts far behind them, unless the trace (`raw`) reads the event as a step over its own pulse
+/// length (`pulseSamples`) that stands out of the noise there; returns the new count.
+int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<const TracePoint> raw,
+                                std::span<AnalysisEvent> events, int count, const AnalysisParams& params,
+                                int pulseSamples);
 
 /// Writes the end results of the first end event into `params`; returns the count, cut behind that
 /// event when asked to.

@@ -79,6 +79,7 @@ struct PassFailThresholds {
   // for the rest of the run.
   std::string UnsavedSection;
   std::array<float, kPassFailLimitCount> UnsavedLimit = {};
+  std::array<std::int32_t, kPassFailLimitCount> UnsavedEnabled = {};
 };
 
 /// One colour, red, green and blue.

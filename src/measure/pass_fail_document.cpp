@@ -22,6 +22,7 @@ PassFailThresholds PassFailLimitsForWavelength(const PassFailThresholds& current
   limits.FileTooLarge = lumivane::IniFile(iniPath).IsTooLarge() ? 1 : 0;
   if (!limits.UnsavedSection.empty() && limits.UnsavedSection == PassFailBandSection(wavelengthNm)) {
     limits.Limit = limits.UnsavedLimit;
+    limits.Enabled = limits.UnsavedEnabled;
     limits.Judged = 1;
     return limits;
   }
@@ -79,12 +80,14 @@ lumivane::IniWriteOutcome ApplyPassFailDialog(COtdrDoc& doc, const PassFailDialo
   const std::string section = PassFailSectionOfText(values.wavelength);
   const lumivane::IniWriteOutcome outcome = values.iniPath.empty()
                                                 ? lumivane::IniWriteOutcome::WriteFailed
-                                                : WritePassFailLimits(values.iniPath, section, values.limits);
+                                                : WritePassFailLimits(values.iniPath, section, values.limits,
+                                                                      values.checks);
   if (outcome == lumivane::IniWriteOutcome::Written) {
     if (limits.UnsavedSection == section) limits.UnsavedSection.clear();
   } else {
     limits.UnsavedSection = section;
     limits.UnsavedLimit = limits.Limit;
+    limits.UnsavedEnabled = limits.Enabled;
   }
   return outcome;
 }

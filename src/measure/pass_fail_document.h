@@ -17,8 +17,8 @@ void LoadPassFailLimits(COtdrDoc& doc, std::string_view programFolder);
 
 /// The limits a trace of `wavelengthNm` (its band, TraceBandNm, from every caller) is judged with,
 /// the one place a limits section is chosen:
-/// the section of its band (PassFailSectionToRead), or the confirmed limits the file could not keep
-/// for that band, with the enable flags of `current`. Another band's limits never apply: without a
+/// the section of its band (PassFailSectionToRead) with its enable flags, or the confirmed limits and
+/// flags the file could not keep for that band. Another band's limits never apply: without a
 /// section of its own, or with a file too large to read, nothing is judged. Without a limits file
 /// path, `current` as it is.
 PassFailThresholds PassFailLimitsForWavelength(const PassFailThresholds& current, const std::string& iniPath,
@@ -30,7 +30,7 @@ struct PassFailDialogValues {
   std::string wavelength;    // the band the limits are written for
   std::string unit;          // label of the attenuation limit
   std::string iniPath;
-  std::array<std::int32_t, kPassFailLimitCount> checks = {1, 1, 1, 1, 1, 1};
+  LimitChecks checks = {1, 1, 1, 1, 1, 1};
 };
 
 /// Loads the limits and fills the dialog's values: the trace's band, the limits as "%.3f"
@@ -38,8 +38,8 @@ struct PassFailDialogValues {
 PassFailDialogValues PreparePassFailDialog(COtdrDoc& doc, std::string_view programFolder);
 
 /// Takes confirmed dialog values: the limits from their texts (empty gives 0; an empty text leaves
-/// the limit set or not set as it was), the non-empty texts into the wavelength's band section of the
-/// file, the enable flags from the checks. Returns the outcome
+/// the limit set or not set as it was), the non-empty texts and the checks into the wavelength's band
+/// section of the file, the enable flags from the checks. Returns the outcome
 /// of the file writes; when they fail, the limits stay in force for that section for the run.
 lumivane::IniWriteOutcome ApplyPassFailDialog(COtdrDoc& doc, const PassFailDialogValues& values);
 

@@ -129,18 +129,25 @@ void ReadPassFailLimits(std::string_view section, const std::string& iniPath, Pa
     limits.Limit[i] = limit.value_or(0.0f);
     // A limit no float holds is not set: nothing is judged against it, rather than against 0.
     limits.Set[i] = limit ? 1 : 0;
+    // A file from before the flags were kept ticked what it gave a value; an unset limit reads 0.
+    const std::string check = file.ReadString(section, kPassFailCheckKeys[i]);
+    const bool judged = check.empty() ? limits.Limit[i] != 0.0f : lumivane::ParseLeadingInt(check) != 0;
+    limits.Enabled[i] = judged ? 1 : 0;
   }
 }
 
 std::string FormatLimit(float limit) { return lumivane::Format("%.3f", limit); }
 
 lumivane::IniWriteOutcome WritePassFailLimits(const std::string& iniPath, std::string_view section,
-                                              const LimitTexts& texts) {
+                                              const LimitTexts& texts, const LimitChecks& checks) {
   const lumivane::IniFile file(iniPath);
   auto outcome = lumivane::IniWriteOutcome::Written;
   for (std::size_t i = 0; i < kPassFailKeys.size(); ++i) {
     if (texts[i].empty()) continue;
     outcome = FirstFailure(outcome, file.WriteString(section, kPassFailKeys[i], texts[i]));
+  }
+  for (std::size_t i = 0; i < kPassFailCheckKeys.size(); ++i) {
+    outcome = FirstFailure(outcome, file.WriteString(section, kPassFailCheckKeys[i], checks[i] != 0 ? "1" : "0"));
   }
   return outcome;
 }

@@ -171,6 +171,18 @@ std::vector<Row> CloseSpliceRows() {
   return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03)}};
 }
 
+// Two splices 150 m apart on a short link measured with 30 ns, each 50 to 90 times its noise: each
+// stays a row, however far the windows that read it reach.
+std::vector<Row> ShortPulseSpliceRows() {
+  return {{"2km_30ns_64cm_30mdB", InstrumentShortSpliceLinkSpec(0.03)}};
+}
+
+// A launch that saturates the receiver for about 70 m is the launch over its whole plateau and the
+// receiver's recovery behind it: no row at its end.
+std::vector<Row> SaturatedLaunchRows() {
+  return {{"saturated_launch_30ns_50cm_20mdB", InstrumentSaturatedLaunchSpec(0.02)}};
+}
+
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Pulses, InstrumentNoiseLinkTest, testing::ValuesIn(PulseRows()), RowName);
@@ -179,5 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Wavelengths, InstrumentNoiseLinkTest, testing::ValuesIn
 INSTANTIATE_TEST_SUITE_P(NoiseFloors, InstrumentNoiseLinkTest, testing::ValuesIn(FloorRows()), RowName);
 INSTANTIATE_TEST_SUITE_P(LongLinks, InstrumentNoiseLinkTest, testing::ValuesIn(LongLinkRows()), RowName);
 INSTANTIATE_TEST_SUITE_P(CloseSplices, InstrumentNoiseLinkTest, testing::ValuesIn(CloseSpliceRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(ShortPulseSplices, InstrumentNoiseLinkTest, testing::ValuesIn(ShortPulseSpliceRows()), RowName);
+INSTANTIATE_TEST_SUITE_P(SaturatedLaunches, InstrumentNoiseLinkTest, testing::ValuesIn(SaturatedLaunchRows()), RowName);
 
 }  // namespace

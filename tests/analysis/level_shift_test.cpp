@@ -83,6 +83,23 @@ TEST(LevelShiftTest, AFloorClippedFlatIsTheBottom) {
   EXPECT_NEAR(Shift(points, spec), ComputeNoiseReference() - bottom, 1e-4);
 }
 
+// Lowered until its floor is clipped through, a link's noise lies flat at the bottom behind its end,
+// a few of its peaks above it: the bottom is the floor, never the stretch where the fibre falls
+// onto it.
+TEST(LevelShiftTest, AFloorClippedThroughIsTheBottomNotTheFibreFallingOntoIt) {
+  constexpr float kBottom = -65.535f;
+  constexpr int kPeakEvery = 20;
+  const SyntheticTraceSpec spec = CleanFibreSpec(20000, -0.33);
+  for (const double endKm : {15.1, 15.15}) {
+    SCOPED_TRACE(endKm);
+    std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (points[i].distance > endKm) points[i].level = i % kPeakEvery == 0 ? kBottom + 1.5f : kBottom;
+    }
+    EXPECT_NEAR(Shift(points, spec), ComputeNoiseReference() - kBottom, 1e-4);
+  }
+}
+
 // The trace stops while still falling from the fibre's end towards its floor: the floor lies no
 // higher than the last stretch, and no deeper stretch exists to pool with it.
 TEST(LevelShiftTest, ATraceThatStopsBeforeItsFloorIsShiftedByItsLastStretch) {

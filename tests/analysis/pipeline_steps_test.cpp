@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
+#include "analysis/analysis_terms.h"
 #include "analysis/noise_start.h"
 #include "synthetic_trace.h"
 
@@ -57,7 +60,8 @@ TEST(InsertLaunchCandidateTest, FullListDropsItsLastCandidate) {
 
 // 100 ns is 15 samples of 1 m for one and a half pulse lengths (to a sample: the spacing is a float). A launch on plain fibre (the first
 // sample at a user's zero behind a launch cable) has no reflection and ends there, never later than
-// the next candidate; a launch that falls from a reflection keeps the end its edge gave it.
+// the next candidate; a launch that falls from a reflection keeps the end its edge gave it, also
+// where the reflection holds a saturated receiver at its top past the probe.
 TEST(EndLaunchWithoutReflectionTest, Cases) {
   struct Case {
     const char* name;
@@ -65,17 +69,22 @@ TEST(EndLaunchWithoutReflectionTest, Cases) {
     int launchEnd, nextStart;
     int expectedEnd;
     bool withoutReflection;
+    int topSamples = 0;  // held at the level of sample 0 plus the reflection: a saturated receiver's top
   } cases[] = {
       {"plain fibre", 0.0f, 1500, 2000, 15, true},
       {"plain fibre, the next candidate inside the dead zone", 0.0f, 1500, 10, 10, true},
       {"plain fibre, an end already inside the dead zone", 0.0f, 12, 2000, 12, true},
       {"a reflection", 3.0f, 40, 2000, 40, false},
       {"a reflection ending inside the dead zone", 3.0f, 8, 2000, 8, false},
+      {"a reflection saturating the receiver past the probe", 3.0f, 90, 2000, 90, false, 70},
+      {"fibre held flat past the probe, never falling from it", 0.0f, 1500, 2000, 15, true, 70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto points = Fibre();
     for (int i = 0; i < 5; ++i) points[static_cast<std::size_t>(i)].level += c.reflectionDb;
+    const float top = points[0].level;
+    for (int i = 0; i < c.topSamples; ++i) points[static_cast<std::size_t>(i)].level = top;
     ReflectiveCandidateList list{};
     list[0] = Candidate(0, 0, c.launchEnd, points);
     list[1] = Candidate(c.nextStart, c.nextStart + 2, c.nextStart + 5, points);
@@ -234,8 +243,49 @@ TEST(DropShortRangeNonReflectiveTest, Cases) {
     AnalysisParams p;
     p.range = c.range;
     p.pulseWidth = c.pulseWidth;
-    EXPECT_EQ(DropShortRangeNonReflective(points, events, 2, p), c.dropped ? 1 : 2)
+    EXPECT_EQ(DropShortRangeNonReflective(points, points, events, 2, p, PulseSamples(points, c.pulseWidth)),
+              c.dropped ? 1 : 2)
         << c.range << " km " << c.pulseWidth << " ns +" << c.m2Offset;
+  }
+}
+
+// A window the noise pushed far behind a splice leaves the splice a row where the trace shows its
+// step across the pulse; a bend, or a step of the other sign, still goes.
+TEST(DropShortRangeNonReflectiveTest, KeepsWhatTheTraceShowsAsAStep) {
+  constexpr int kAt = 1500;
+  struct Case {
+    const char* name;
+    double stepDb, bendDbPerKm;
+    float loss;
+    bool kept;
+  } cases[] = {
+      {"splice", 0.3, 0.0, 0.3f, true},
+      {"gainer", -0.3, 0.0, -0.3f, true},
+      {"bend", 0.0, -1.5, 0.3f, false},
+      {"step of the other sign", -0.3, 0.0, 0.3f, false},
+  };
+  for (const Case& c : cases) {
+    SyntheticTraceSpec spec = CleanFibreSpec(3000, -0.33);
+    spec.pulseWidthNs = 30;
+    spec.pulseShaped = true;
+    if (c.stepDb != 0.0) spec.steps = {{kAt * spec.spacingKm, c.stepDb}};
+    std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+    for (int i = kAt; i < static_cast<int>(points.size()); ++i) {
+      points[static_cast<std::size_t>(i)].level += static_cast<float>(c.bendDbPerKm * (i - kAt) * spec.spacingKm);
+    }
+    std::vector<AnalysisEvent> events(3);
+    events[1].type = kEventNonReflective;
+    events[1].sampleIndex = events[1].startIndex = events[1].endIndex = kAt;
+    events[1].loss = c.loss;
+    const int markers[] = {kAt - 100, kAt, kAt + 60, kAt + 160};
+    std::copy(std::begin(markers), std::end(markers), events[1].markers);
+    events[2].type = kEventReflective;
+    events[2].sampleIndex = events[2].startIndex = 2900;
+    AnalysisParams p;
+    p.range = 4.8f;
+    p.pulseWidth = spec.pulseWidthNs;
+    EXPECT_EQ(DropShortRangeNonReflective(points, points, events, 3, p, PulseSamples(spec)), c.kept ? 3 : 2)
+        << c.name;
   }
 }
 

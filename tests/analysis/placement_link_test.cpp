@@ -36,6 +36,7 @@ struct PlacedRow {
   std::string name;
   SyntheticTraceSpec spec;
   std::vector<double> placementsDb;
+  double quietUntilKm = 0.0;  // no row but the launch may stand in front of it
 };
 
 void PrintTo(const PlacedRow& row, std::ostream* out) { *out << row.name; }
@@ -49,6 +50,7 @@ std::vector<double> Sweep() {
 SyntheticTraceSpec Placed(SyntheticTraceSpec spec, double db, std::uint32_t seed) {
   spec.launchLevelDb += db;
   spec.noiseFloorDb += db;
+  spec.saturationDb += db;
   spec.seed = seed;
   return spec;
 }
@@ -63,7 +65,7 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
   for (std::size_t placement = 0; placement < row.placementsDb.size(); placement += kPlacementStride) {
     const double db = row.placementsDb[placement];
     SCOPED_TRACE(db);
-    int endRows = 0, endsInPlace = 0;
+    int endRows = 0, endsInPlace = 0, quiet = 0;
     std::vector<int> found(row.spec.steps.size(), 0);
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
       const SyntheticTraceSpec spec = Placed(row.spec, db, seed);
@@ -74,6 +76,10 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
       const auto end = std::find_if(events.begin(), events.begin() + count, HasEndFlag);
       endRows += end != events.begin() + count ? 1 : 0;
       endsInPlace += end != events.begin() + count && std::fabs(end->position - endKm) <= tolerance ? 1 : 0;
+      quiet += std::none_of(events.begin() + 1, events.begin() + count,
+                            [&](const AnalysisEvent& e) { return e.position < row.quietUntilKm; })
+                   ? 1
+                   : 0;
       for (std::size_t k = 0; k < spec.steps.size(); ++k) {
         found[k] += StepFound(spec, spec.steps[k], std::span(events).first(static_cast<std::size_t>(count))) ? 1 : 0;
       }
@@ -81,6 +87,7 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     std::ostringstream rates;
     rates << row.name << " at " << db << " dB: End row " << endRows << "/" << kSeeds << ", End in place "
           << endsInPlace << "/" << kSeeds;
+    if (row.quietUntilKm > 0.0) rates << ", no row in front of " << row.quietUntilKm << " km " << quiet << "/" << kSeeds;
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       rates << ", " << row.spec.steps[k].lossDb << " dB at " << row.spec.steps[k].distanceKm << " km " << found[k];
     }
@@ -88,6 +95,7 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     EXPECT_EQ(endRows, kSeeds);
     EXPECT_EQ(endsInPlace, kSeeds);
     const int least = kSeeds - (kSeeds + kSeedsPerMiss - 1) / kSeedsPerMiss;
+    EXPECT_GE(quiet, least);
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       if (Owed(row.spec, row.spec.steps[k])) {
         EXPECT_GE(found[k], least) << row.spec.steps[k].distanceKm << " km";
@@ -120,12 +128,23 @@ std::vector<PlacedRow> LongLinks() {
 // lowered 6 to 10.5 dB, where its floor is clipped through.
 std::vector<PlacedRow> SpliceLinks() {
   return {{"20km_300ns_floor62", InstrumentSpliceLinkSpec(25000, -62.0),
-           {-10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
+           {-13.5, -12.0, -10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
 }
 
 // Two 0.1 dB splices four pulse lengths apart, each its own row.
 std::vector<PlacedRow> CloseSplices() {
   return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Sweep()}};
+}
+
+// Two splices 150 m apart on a short link measured with 30 ns.
+std::vector<PlacedRow> ShortPulseSplices() {
+  return {{"2km_30ns_64cm_30mdB", InstrumentShortSpliceLinkSpec(0.03), Sweep()}};
+}
+
+// A launch that saturates the receiver for about 70 m: no row at its plateau's end nor in the
+// receiver's recovery behind it.
+std::vector<PlacedRow> SaturatedLaunches() {
+  return {{"saturated_launch_30ns_50cm_20mdB", InstrumentSaturatedLaunchSpec(0.02), Sweep(), 0.15}};
 }
 
 std::string RowName(const testing::TestParamInfo<PlacedRow>& info) { return info.param.name; }
@@ -134,5 +153,7 @@ INSTANTIATE_TEST_SUITE_P(ShortLinks, PlacementLinkTest, testing::ValuesIn(ShortL
 INSTANTIATE_TEST_SUITE_P(LongLinks, PlacementLinkTest, testing::ValuesIn(LongLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(SpliceLinks, PlacementLinkTest, testing::ValuesIn(SpliceLinks()), RowName);
 INSTANTIATE_TEST_SUITE_P(CloseSplices, PlacementLinkTest, testing::ValuesIn(CloseSplices()), RowName);
+INSTANTIATE_TEST_SUITE_P(ShortPulseSplices, PlacementLinkTest, testing::ValuesIn(ShortPulseSplices()), RowName);
+INSTANTIATE_TEST_SUITE_P(SaturatedLaunches, PlacementLinkTest, testing::ValuesIn(SaturatedLaunches()), RowName);
 
 }  // namespace

@@ -191,7 +191,7 @@ std::vector<TracePoint> WithInstrumentNoise(const SyntheticTraceSpec& spec, cons
   for (int i = 0; i < spec.pointCount; ++i) {
     const double s = signal[static_cast<std::size_t>(i)];
     const double power = (std::isfinite(s) ? Power(s) : 0.0) + floor * (1.0 + receiver[static_cast<std::size_t>(i)]);
-    double level = power > least ? LevelOf(power) : kMinFileLevel;
+    double level = std::min(power > least ? LevelOf(power) : kMinFileLevel, spec.saturationDb);
     if (spec.quantise) level = std::clamp(std::round(level * 1000.0) / 1000.0, kMinFileLevel, 0.0);
     points[static_cast<std::size_t>(i)] = TracePoint{static_cast<float>(i * spec.spacingKm), static_cast<float>(level)};
   }
@@ -238,6 +238,7 @@ std::vector<TracePoint> MakeSyntheticTrace(const SyntheticTraceSpec& spec) {
       const double sigma = spec.noiseSigmaDb * std::pow(10.0, -(level - spec.noiseFloorDb) / 10.0);
       level += sigma * noise.Next();
     }
+    level = std::min(level, spec.saturationDb);
     if (spec.quantise) level = std::clamp(std::round(level * 1000.0) / 1000.0, kMinFileLevel, 0.0);
     points[static_cast<std::size_t>(i)] = TracePoint{static_cast<float>(x), static_cast<float>(level)};
   }
@@ -287,26 +288,37 @@ double FibreSlopeDbPerKm(float wavelengthNm) {
   return wavelengthNm < 1600.0f ? -0.19 : -0.22;
 }
 
+// A link as an instrument records it, `traceKm` long at `spacingKm`: pulse-shaped events, the
+// receiver's noise over a floor at `noiseFloorDb` and its recovery behind reflections, and the fibre
+// ending at `endKm` in a reflection of `endReflectanceDb`.
+SyntheticTraceSpec InstrumentLink(double spacingKm, double traceKm, int pulseWidthNs, float rangeKm, float wavelengthNm,
+                                  double noiseFloorDb, double endKm, double endReflectanceDb) {
+  SyntheticTraceSpec spec;
+  spec.spacingKm = spacingKm;
+  spec.pointCount = static_cast<int>(traceKm / spacingKm);
+  spec.pulseWidthNs = pulseWidthNs;
+  spec.rangeKm = rangeKm;
+  spec.wavelengthNm = wavelengthNm;
+  spec.slopeDbPerKm = FibreSlopeDbPerKm(wavelengthNm);
+  spec.noiseFloorDb = noiseFloorDb;
+  spec.reflections = {{endKm, endReflectanceDb}};
+  spec.fibreEndKm = endKm + spacingKm;
+  spec.pulseShaped = true;
+  spec.instrumentNoise = true;
+  spec.recoveryKm = kRecoveryKm;
+  return spec;
+}
+
 }  // namespace
 
 SyntheticTraceSpec InstrumentShortLinkSpec(int pulseWidthNs, double spacingM, double noiseDb, float wavelengthNm,
                                            double noiseFloorDb) {
   constexpr double kSpliceKm = 1.2;
   constexpr double kEndKm = 3.63;
-  SyntheticTraceSpec spec;
-  spec.spacingKm = spacingM / 1000.0;
-  spec.pointCount = static_cast<int>(4.2 / spec.spacingKm);
-  spec.pulseWidthNs = pulseWidthNs;
-  spec.rangeKm = 5.0f;
-  spec.wavelengthNm = wavelengthNm;
-  spec.slopeDbPerKm = FibreSlopeDbPerKm(wavelengthNm);
-  spec.noiseFloorDb = noiseFloorDb;
+  SyntheticTraceSpec spec =
+      InstrumentLink(spacingM / 1000.0, 4.2, pulseWidthNs, 5.0f, wavelengthNm, noiseFloorDb, kEndKm, -20.0);
   spec.steps = {{0.5, -0.3}, {kSpliceKm, 0.3}, {1.6, 0.15}, {2.4, 0.1}};
-  spec.reflections = {{2.0, -45.0, 0.5}, {kEndKm, -20.0}};
-  spec.fibreEndKm = kEndKm + spec.spacingKm;
-  spec.pulseShaped = true;
-  spec.instrumentNoise = true;
-  spec.recoveryKm = kRecoveryKm;
+  spec.reflections.insert(spec.reflections.begin(), {2.0, -45.0, 0.5});
   // The gainer in front of the splice raises the level there by its 0.3 dB.
   spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kSpliceKm - 0.3;
   return spec;
@@ -316,25 +328,14 @@ SyntheticTraceSpec InstrumentLongLinkSpec(int pulseWidthNs, double spacingM, dou
   constexpr double kEndKm = 40.0;
   constexpr double kSpliceSpacingKm = 4.0;
   constexpr double kSpliceLossesDb[] = {0.1, 0.15, 0.2};
-  SyntheticTraceSpec spec;
-  spec.spacingKm = spacingM / 1000.0;
-  spec.pointCount = static_cast<int>(44.0 / spec.spacingKm);
-  spec.pulseWidthNs = pulseWidthNs;
-  spec.rangeKm = 50.0f;
-  spec.wavelengthNm = 1550.0f;
-  spec.slopeDbPerKm = FibreSlopeDbPerKm(spec.wavelengthNm);
-  spec.noiseFloorDb = kInstrumentFloorDb;
+  SyntheticTraceSpec spec =
+      InstrumentLink(spacingM / 1000.0, 44.0, pulseWidthNs, 50.0f, 1550.0f, kInstrumentFloorDb, kEndKm, -30.0);
   double losses = 0.0;
   for (int k = 1; k * kSpliceSpacingKm < kEndKm; ++k) {
     const double loss = kSpliceLossesDb[(k - 1) % 3];
     spec.steps.push_back({k * kSpliceSpacingKm, loss});
     losses += loss;
   }
-  spec.reflections = {{kEndKm, -30.0}};
-  spec.fibreEndKm = kEndKm + spec.spacingKm;
-  spec.pulseShaped = true;
-  spec.instrumentNoise = true;
-  spec.recoveryKm = kRecoveryKm;
   spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, farEndNoiseDb) - spec.slopeDbPerKm * kEndKm + losses;
   return spec;
 }
@@ -345,20 +346,10 @@ SyntheticTraceSpec InstrumentSpliceLinkSpec(int pointCount, double noiseFloorDb)
   constexpr double kSpliceSpacingKm = 2.0;
   constexpr double kSpliceLossDb = 0.2;
   constexpr double kFarEndNoiseDb = 0.02;
-  SyntheticTraceSpec spec;
+  SyntheticTraceSpec spec = InstrumentLink(kTraceKm / pointCount, kTraceKm, 300, static_cast<float>(kTraceKm),
+                                           1310.0f, noiseFloorDb, kEndKm, -30.0);
   spec.pointCount = pointCount;
-  spec.spacingKm = kTraceKm / pointCount;
-  spec.pulseWidthNs = 300;
-  spec.rangeKm = static_cast<float>(kTraceKm);
-  spec.wavelengthNm = 1310.0f;
-  spec.slopeDbPerKm = FibreSlopeDbPerKm(spec.wavelengthNm);
-  spec.noiseFloorDb = noiseFloorDb;
   for (int k = 1; k * kSpliceSpacingKm < kEndKm; ++k) spec.steps.push_back({k * kSpliceSpacingKm, kSpliceLossDb});
-  spec.reflections = {{kEndKm, -30.0}};
-  spec.fibreEndKm = kEndKm + spec.spacingKm;
-  spec.pulseShaped = true;
-  spec.instrumentNoise = true;
-  spec.recoveryKm = kRecoveryKm;
   spec.launchLevelDb = LevelWithNoiseDb(noiseFloorDb, kFarEndNoiseDb) - spec.slopeDbPerKm * kEndKm +
                        kSpliceLossDb * static_cast<double>(spec.steps.size());
   return spec;
@@ -369,22 +360,37 @@ SyntheticTraceSpec InstrumentCloseSplicesSpec(int pulseWidthNs, double spacingM,
   constexpr double kFirstSpliceKm = 3.0;
   constexpr double kSpliceLossDb = 0.1;
   constexpr double kPulsesApart = 4.0;
-  SyntheticTraceSpec spec;
-  spec.spacingKm = spacingM / 1000.0;
-  spec.pointCount = static_cast<int>((kEndKm + 0.5) / spec.spacingKm);
-  spec.pulseWidthNs = pulseWidthNs;
-  spec.rangeKm = 10.0f;
-  spec.wavelengthNm = 1550.0f;
-  spec.slopeDbPerKm = FibreSlopeDbPerKm(spec.wavelengthNm);
-  spec.noiseFloorDb = kInstrumentFloorDb;
+  SyntheticTraceSpec spec = InstrumentLink(spacingM / 1000.0, kEndKm + 0.5, pulseWidthNs, 10.0f, 1550.0f,
+                                           kInstrumentFloorDb, kEndKm, -30.0);
   spec.steps = {{kFirstSpliceKm, kSpliceLossDb}, {kFirstSpliceKm + kPulsesApart * pulseWidthNs / 10000.0, kSpliceLossDb}};
-  spec.reflections = {{kEndKm, -30.0}};
-  spec.fibreEndKm = kEndKm + spec.spacingKm;
-  spec.pulseShaped = true;
-  spec.instrumentNoise = true;
-  spec.recoveryKm = kRecoveryKm;
   spec.launchLevelDb =
       LevelWithNoiseDb(spec.noiseFloorDb, farEndNoiseDb) - spec.slopeDbPerKm * kEndKm + 2.0 * kSpliceLossDb;
+  return spec;
+}
+
+SyntheticTraceSpec InstrumentShortSpliceLinkSpec(double noiseDb) {
+  constexpr double kFirstSpliceKm = 1.0;
+  constexpr double kRangeKm = 4.8;
+  SyntheticTraceSpec spec =
+      InstrumentLink(0.00064, kRangeKm, 30, static_cast<float>(kRangeKm), 1550.0f, kInstrumentFloorDb, 2.3, -40.0);
+  spec.steps = {{kFirstSpliceKm, 0.2}, {kFirstSpliceKm + 0.15, 0.35}};
+  spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kFirstSpliceKm;
+  return spec;
+}
+
+SyntheticTraceSpec InstrumentSaturatedLaunchSpec(double noiseDb) {
+  constexpr double kSpliceKm = 2.0;
+  // The reflection lasts 50 m; the receiver, slow to recover, stays saturated about 20 m longer.
+  constexpr double kReflectionKm = 0.05;
+  // The launch's reflection lies this far above the backscatter, the receiver's top this far.
+  constexpr double kLaunchHeightDb = 15.0;
+  constexpr double kTopOverBackscatterDb = 7.0;
+  SyntheticTraceSpec spec = InstrumentLink(0.0005, 4.6, 30, 5.0f, 1310.0f, kInstrumentFloorDb, 4.29, -45.0);
+  spec.steps = {{kSpliceKm, 0.3}};
+  spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kSpliceKm;
+  spec.launchHeightDb = kLaunchHeightDb;
+  spec.launchSamples = static_cast<int>(kReflectionKm / spec.spacingKm);
+  spec.saturationDb = spec.launchLevelDb + kTopOverBackscatterDb;
   return spec;
 }
 

@@ -2,6 +2,7 @@
 // Test-only OTDR traces in the engine's level scale: a launch reflection, a fibre of constant
 // attenuation with non-reflective steps and reflections of known reflectance, and a noise floor
 // behind the end of the fibre. Levels are quantised like file samples (0.001 dB, -65.535 .. 0 dB).
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct SyntheticTraceSpec {
   // to the backscatter in power, so in dB it grows as the backscatter falls towards the floor; now
   // and then a spike in the noise behind the fibre's end.
   bool instrumentNoise = false;
+  // The highest level the receiver puts out: a stronger signal (a launch reflection that saturates
+  // it) reads flat at this level.
+  double saturationDb = HUGE_VAL;
   std::uint32_t seed = 1;
   bool quantise = true;
 
@@ -112,6 +116,15 @@ SyntheticTraceSpec InstrumentSpliceLinkSpec(int pointCount, double noiseFloorDb)
 /// 5 km at 1550 nm with two 0.1 dB splices four pulse lengths apart 3 km in and a -30 dB end,
 /// instrument noise of `farEndNoiseDb` in front of the end, less towards the launch.
 SyntheticTraceSpec InstrumentCloseSplicesSpec(int pulseWidthNs, double spacingM, double farEndNoiseDb);
+
+/// 2.3 km at 1550 nm measured with 30 ns at 0.64 m over a 4.8 km range: splices of 0.2 and 0.35 dB
+/// 150 m apart 1 km in and a -40 dB end, instrument noise of `noiseDb` at the first splice.
+SyntheticTraceSpec InstrumentShortSpliceLinkSpec(double noiseDb);
+
+/// 4.6 km at 1310 nm measured with 30 ns at 0.5 m: a launch reflection that saturates the receiver
+/// for about 70 m and dies away behind it, a 0.3 dB splice at 2 km and a -45 dB end at 4.29 km,
+/// instrument noise of `noiseDb` at the splice.
+SyntheticTraceSpec InstrumentSaturatedLaunchSpec(double noiseDb);
 
 /// A link as instruments record it: pulse-shaped events and noise, `pointCount` samples 1 m apart,
 /// with splices, a gainer, two connectors and a reflective fibre end at three quarters of the trace.

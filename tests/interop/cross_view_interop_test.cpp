@@ -32,6 +32,7 @@
 #include "reports/report_page_texts.h"
 #include "reports/report_trace_set.h"
 #include "recording_message_sink.h"
+#include "sample_documents.h"
 #include "sample_files.h"
 #include "temp_dir.h"
 
@@ -94,28 +95,8 @@ std::vector<std::vector<std::string>> ExportedEvents(const std::string& text) {
   return events;
 }
 
-class CrossViewInterop : public ::testing::Test {
+class CrossViewInterop : public lumivane::test::SampleDocumentTest {
  protected:
-  void SetUp() override {
-    InitLanguageTable();
-    SelectLanguage(LanguageColumn::English);
-    ResetLengthUnit();
-  }
-  void TearDown() override { ResetLengthUnit(); }
-
-  // Opened as the open path opens a file, with the values the panes and printing share brought up
-  // to date as after its first broadcast.
-  std::unique_ptr<COtdrDoc> Open(const std::string& name) {
-    auto doc = std::make_unique<COtdrDoc>();
-    const std::string path = lumivane::JoinPath(lumivane::test::SampleDir(), name);
-    if (doc->OpenTraceFile(path, 0, doc->m_SorRecord) != 1) return nullptr;
-    const DisplayModelInputs inputs{doc->m_SorRecord.UserName.DistanceCorrection};
-    LoadDisplayModel(kSorFileKind, doc->m_SorRecord, inputs, doc->DisplayModelMembers());
-    ApplyStoredLossTotals(doc->m_SorRecord, doc->m_EventRows, doc->m_nEventCount);
-    UpdateTraceValues(*doc, nullptr, 0, folder.path().string());
-    return doc;
-  }
-
   // Each sample file opened afresh in each display unit.
   void ForEachFileAndUnit(const std::function<void(COtdrDoc&, const LengthUnit&)>& check) {
     for (const LengthUnit& unit : kLengthUnits) {
@@ -128,10 +109,6 @@ class CrossViewInterop : public ::testing::Test {
       }
     }
   }
-
-  lumivane::test::TempDir folder;
-  lumivane::test::RecordingMessageSink sink;
-  lumivane::ScopedMessageSink scoped{sink};
 };
 
 TEST_F(CrossViewInterop, EveryEventValueReadsTheSameInTheTableAndTheExport) {

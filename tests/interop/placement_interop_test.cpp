@@ -21,6 +21,7 @@
 #include "measure/trace_reanalysis.h"
 #include "sample_files.h"
 #include "shown_trace.h"
+#include "trace/trace_conversions.h"
 
 namespace {
 
@@ -28,12 +29,17 @@ using lumivane::test::PlaceTolerance;
 using lumivane::test::Rows;
 using lumivane::test::SampleSorFiles;
 
-constexpr double kLowestShiftDb = -6.0;
 constexpr double kShiftStepDb = 1.5;
 // The highest placement leaves the trace's highest sample this far under the top of the scale.
 constexpr double kHeadroomDb = 1.5;
 // Stored events at least this large are clear enough to be found at every placement.
 constexpr double kClearEventDb = 0.25;
+// Lowered until its floor is clipped through, a trace is placed by the bottom of the scale, and its
+// fibre within this much of the bottom reads as noise to the end rule: such placements are swept and
+// shown, but the End and the events are held only above them, and at every placement from
+// kAlwaysHeldDb up.
+constexpr double kFibreOverNoiseDb = 7.0;
+constexpr double kAlwaysHeldDb = -6.0;
 
 // The record with every stored sample of every trace raised by `shiftDb` (lowered when negative).
 void Raise(SorRecord& record, double shiftDb) {
@@ -61,6 +67,7 @@ struct Reanalysed {
   std::vector<EventRow> rows;
   int end = kNoEndEventRow;
   double toleranceKm = 0.0;
+  int endSample = 0;  // the End's sample of the first trace, 0 without an End
 };
 
 Reanalysed Reanalyse(const std::vector<std::uint8_t>& bytes, lumivane::test::TempDir& dir,
@@ -70,9 +77,19 @@ Reanalysed Reanalyse(const std::vector<std::uint8_t>& bytes, lumivane::test::Tem
   auto doc = std::make_unique<COtdrDoc>();
   EXPECT_EQ(lumivane::test::OpenShown(*doc, dir.WriteFile("placed.sor", bytes), sink), std::vector<std::string>{});
   if (stored != nullptr) *stored = Rows(*doc);
-  if (storedEnd != nullptr) *storedEnd = doc->m_nEndEventRow;
+  if (storedEnd != nullptr) {
+    const bool listed = doc->m_nEndEventRow >= 0 && doc->m_nEndEventRow < static_cast<int>(Rows(*doc).size());
+    *storedEnd = listed ? doc->m_nEndEventRow : kNoEndEventRow;
+  }
   EXPECT_EQ(ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)), ReanalysisOutcome::Done);
-  return {Rows(*doc), doc->m_nEndEventRow, PlaceTolerance(doc->m_FibreParams)};
+  Reanalysed found{Rows(*doc), doc->m_nEndEventRow, PlaceTolerance(doc->m_FibreParams)};
+  // A file that does not open has no rows, and no End among them.
+  if (found.end < 0 || found.end >= static_cast<int>(found.rows.size())) found.end = kNoEndEventRow;
+  if (found.end != kNoEndEventRow) {
+    found.endSample = IndexOfShownDistance(found.rows[static_cast<std::size_t>(found.end)].Distance,
+                                           doc->m_SorRecord, doc->m_dFibreLengthKm, doc->m_nPointCount);
+  }
+  return found;
 }
 
 bool RowNear(const std::vector<EventRow>& rows, double km, double toleranceKm) {
@@ -80,13 +97,32 @@ bool RowNear(const std::vector<EventRow>& rows, double km, double toleranceKm) {
                      [&](const EventRow& r) { return std::fabs(r.Distance - km) <= toleranceKm; });
 }
 
-// The placements a file is tried at: from kLowestShiftDb up in steps until its highest sample lies
-// kHeadroomDb under the top of the scale.
-std::vector<double> Shifts(const SorRecord& record) {
+// How far the first trace can be lowered before its fibre, the samples in front of `endSample`,
+// reaches the bottom of the scale, dB (negative).
+double FibreAboveBottomDb(const SorRecord& record, int endSample) {
+  const SorTraceData& trace = record.DataPts.Traces[0];
+  const auto count = static_cast<std::size_t>(std::clamp(endSample, 0, StoredPointCount(trace)));
+  if (count == 0) return 0.0;
+  const std::uint16_t weakest = *std::max_element(trace.Samples.begin(), trace.Samples.begin() + count);
+  const double scale = trace.ScaleFactor == 0 ? kFallbackScaleFactor : trace.ScaleFactor;
+  return -(std::numeric_limits<std::uint16_t>::max() - weakest) / scale;
+}
+
+// The placements a file is tried at: from the lowest step at which its fibre stays above the bottom
+// of the scale up in steps until its highest sample lies kHeadroomDb under the top of the scale.
+std::vector<double> Shifts(const SorRecord& record, int endSample) {
   const double highest = HighestLevelDb(record);
+  const double lowest = FibreAboveBottomDb(record, endSample);
+  double first = 0.0;
+  while (first - kShiftStepDb > lowest) first -= kShiftStepDb;
   std::vector<double> shifts;
-  for (double k = kLowestShiftDb; highest + k <= -kHeadroomDb + 1e-9; k += kShiftStepDb) shifts.push_back(k);
+  for (double k = first; highest + k <= -kHeadroomDb + 1e-9; k += kShiftStepDb) shifts.push_back(k);
   return shifts;
+}
+
+// The lowest placement at which a file's End and clear events are held.
+double LowestHeldShift(const SorRecord& record, int endSample) {
+  return std::min(kAlwaysHeldDb, FibreAboveBottomDb(record, endSample) + kFibreOverNoiseDb);
 }
 
 std::string Placements(const std::vector<double>& ks) {
@@ -122,30 +158,34 @@ TEST_F(PlacementInterop, EveryFileGivesItsEndAndClearEventsWhereverItIsPlaced) {
       }
     }
 
-    std::vector<double> passed, failed;
-    for (const double k : Shifts(*record)) {
+    const double lowestHeld = LowestHeldShift(*record, atZero.endSample);
+    std::vector<double> passed, failed, failedNearBottom;
+    for (const double k : Shifts(*record, atZero.endSample)) {
       SCOPED_TRACE(k);
       SorRecord placed = *record;
       Raise(placed, k);
       const Reanalysed found = Reanalyse(lumivane::test::Assemble(placed), dir, sink);
-      bool ok = found.end != kNoEndEventRow;
-      EXPECT_NE(found.end, kNoEndEventRow) << "no End row";
-      if (found.end != kNoEndEventRow) {
+      std::vector<std::string> faults;
+      if (found.end == kNoEndEventRow) {
+        faults.push_back("no End row");
+      } else {
         const double end = found.rows[static_cast<std::size_t>(found.end)].Distance;
-        const bool endHeld =
-            std::any_of(ends.begin(), ends.end(), [&](double e) { return std::fabs(end - e) <= tolerance; });
-        EXPECT_TRUE(endHeld) << "End at " << end << " km";
-        ok = ok && endHeld;
+        if (std::none_of(ends.begin(), ends.end(), [&](double e) { return std::fabs(end - e) <= tolerance; })) {
+          faults.push_back("End at " + std::to_string(end) + " km");
+        }
       }
       for (const double km : clear) {
-        const bool kept = RowNear(found.rows, km, tolerance);
-        EXPECT_TRUE(kept) << "the event at " << km << " km is lost";
-        ok = ok && kept;
+        if (!RowNear(found.rows, km, tolerance)) faults.push_back("the event at " + std::to_string(km) + " km is lost");
       }
-      (ok ? passed : failed).push_back(k);
+      const bool held = k >= lowestHeld;
+      if (held) {
+        EXPECT_EQ(faults, std::vector<std::string>{});
+      }
+      (faults.empty() ? passed : held ? failed : failedNearBottom).push_back(k);
     }
     std::cout << file.name << ": passes at k = " << Placements(passed) << "; fails at k = " << Placements(failed)
-              << "\n";
+              << "; fails with the fibre within " << kFibreOverNoiseDb << " dB of the bottom at k = "
+              << Placements(failedNearBottom) << "\n";
   }
 }
 
@@ -164,11 +204,13 @@ TEST_F(PlacementInterop, EveryFileGivesItsEndWhereverItsZeroLies) {
       return s.Type != kEventLaunch && s.Distance > atZero.toleranceKm;
     });
     ASSERT_NE(first, stored.end());
-    const std::vector<double> shifts = Shifts(*record);
-    ASSERT_FALSE(shifts.empty());
+    const std::vector<double> shifts = Shifts(*record, atZero.endSample);
+    const double lowestHeld = LowestHeldShift(*record, atZero.endSample);
+    const auto lowest = std::find_if(shifts.begin(), shifts.end(), [&](double k) { return k >= lowestHeld; });
+    ASSERT_NE(lowest, shifts.end());
     for (const double share : {1.0 / 3.0, 2.0 / 3.0}) {
       const auto moveKm = static_cast<float>(share * first->Distance);
-      for (const double k : {shifts.front(), 0.0, shifts.back()}) {
+      for (const double k : {*lowest, 0.0, shifts.back()}) {
         SCOPED_TRACE(testing::Message() << "zero " << moveKm << " km in, placed " << k << " dB");
         SorRecord moved = *record;
         ASSERT_TRUE(lumivane::test::MoveUserZeroIn(moved, moveKm));

@@ -46,6 +46,7 @@
 #include "reports/report_pdf.h"
 #include "reports/ui/print_job_control.h"
 #include "reports/ui/single_trace_report.h"
+#include "sample_documents.h"
 #include "sample_files.h"
 #include "temp_dir.h"
 #include "traceview/ui/otdr_display_view.h"
@@ -63,11 +64,19 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Printed event rows by the file they list, each row's cells in the table's columns.
+using PrintedRowMap = std::map<std::string, std::vector<std::vector<std::string>>>;
+
+const std::vector<std::vector<std::string>>& RowsOf(const PrintedRowMap& rows, const std::string& name) {
+  static const std::vector<std::vector<std::string>> kNone;
+  const auto it = rows.find(name);
+  return it == rows.end() ? kNone : it->second;
+}
+
 // The printed cells of the event lines of page texts: a line whose first field is a number, ten
 // value cells and a comment; a line naming a trace ("EventTable name") starts that trace's rows.
-std::map<std::string, std::vector<std::vector<std::string>>> PrintedRows(const std::string& text,
-                                                                       const std::string& first) {
-  std::map<std::string, std::vector<std::vector<std::string>>> rows;
+PrintedRowMap PrintedRows(const std::string& text, const std::string& first) {
+  PrintedRowMap rows;
   std::string trace = first;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -90,6 +99,89 @@ std::map<std::string, std::vector<std::vector<std::string>>> PrintedRows(const s
   return rows;
 }
 
+// Where each column of a Multi Trace event cell starts, from the cell's left edge, and where the
+// cells of a page's right-hand column start (page units).
+constexpr std::array<double, kSlotEventColumns> kCellColumnX{0, 15, 47, 79, 111, 143, 175, 207, 239, 271, 303};
+constexpr double kLeftCellX = 40;
+constexpr double kRightCellX = 399;
+
+// Traces the program holds at once.
+constexpr std::size_t kTracesLoaded = 4;
+
+std::string Unbroken(std::string text) {
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+  return text;
+}
+
+// The event cells of the Multi Trace pages of `pdf` as printed, read back by where each word
+// stands: for every "Event Table <name>" title, by the name (of `names`) it prints, the rows under
+// it, each word in the column its left edge starts in, a cell's words joined by a blank.
+PrintedRowMap PrintedCellRows(const std::string& pdf, const std::vector<std::string>& names) {
+  using lumivane::test::PdfWord;
+  PrintedRowMap rows;
+  for (int p = 1; p <= lumivane::test::PdfPageCount(pdf); ++p) {
+    const std::vector<PdfWord> words = lumivane::test::PdfWords(pdf, p);
+    const auto cellX = [](const PdfWord& w) { return w.left < kRightCellX - 1 ? kLeftCellX : kRightCellX; };
+    const auto sameLine = [](const PdfWord& a, const PdfWord& b) { return std::fabs(a.top - b.top) < 1.0; };
+    // Every cell's top line: a trace cell's "File :" and an event cell's "Event Table".
+    std::vector<std::pair<double, double>> tops;
+    std::vector<std::size_t> titles;
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+      const bool file = words[i].text == "File" && words[i + 1].text == ":";
+      const bool title = words[i].text == "Event" && words[i + 1].text == "Table" && sameLine(words[i], words[i + 1]);
+      if (file || title) tops.emplace_back(cellX(words[i]), words[i].top);
+      if (title) titles.push_back(i);
+    }
+    for (const std::size_t t : titles) {
+      const double x = cellX(words[t]);
+      const double top = words[t].top;
+      double bottom = 1e9;
+      for (const auto& [otherX, otherTop] : tops) {
+        if (otherX == x && otherTop > top + 1.0) bottom = std::min(bottom, otherTop);
+      }
+      std::vector<const PdfWord*> inCell;
+      for (const PdfWord& w : words) {
+        if (cellX(w) == x && w.top > top + 1.0 && w.top < bottom - 1.0) inCell.push_back(&w);
+      }
+      // The title's name runs up to the headings, over as many lines as the cell needs for it.
+      std::string printedName;
+      double headings = bottom;
+      for (const PdfWord* w : inCell) {
+        if (w->text == "No.") headings = std::min(headings, w->top);
+      }
+      for (std::size_t i = t + 2; i < words.size(); ++i) {
+        if (cellX(words[i]) == x && words[i].top > top - 1.0 && words[i].top < headings - 1.0) {
+          printedName += words[i].text;
+        }
+      }
+      std::string name = "<unnamed>";
+      for (const std::string& candidate : names) {
+        if (Unbroken(candidate) == printedName) name = candidate;
+      }
+      // The words in lines, top to bottom, each line left to right.
+      std::stable_sort(inCell.begin(), inCell.end(), [](const PdfWord* a, const PdfWord* b) { return a->top < b->top; });
+      for (std::size_t i = 0; i < inCell.size();) {
+        std::size_t end = i;
+        while (end < inCell.size() && std::fabs(inCell[end]->top - inCell[i]->top) < 1.0) ++end;
+        std::vector<const PdfWord*> line(inCell.begin() + static_cast<std::ptrdiff_t>(i),
+                                         inCell.begin() + static_cast<std::ptrdiff_t>(end));
+        std::stable_sort(line.begin(), line.end(), [](const PdfWord* a, const PdfWord* b) { return a->left < b->left; });
+        std::vector<std::string> cells(kSlotEventColumns);
+        for (const PdfWord* w : line) {
+          std::size_t c = 0;
+          while (c + 1 < kCellColumnX.size() && kCellColumnX[c + 1] <= w->left - x + 1.0) ++c;
+          cells[c] += (cells[c].empty() ? "" : " ") + w->text;
+        }
+        if (!cells[0].empty() && cells[0].find_first_not_of("0123456789") == std::string::npos) {
+          rows[name].push_back(std::move(cells));
+        }
+        i = end;
+      }
+    }
+  }
+  return rows;
+}
+
 class ReportLayoutsInterop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,15 +199,7 @@ class ReportLayoutsInterop : public ::testing::Test {
   }
 
   std::unique_ptr<COtdrDoc> Open(const std::string& name) {
-    auto doc = std::make_unique<COtdrDoc>();
-    const std::string path = lumivane::JoinPath(lumivane::test::SampleDir(), name);
-    if (doc->OpenTraceFile(path, 0, doc->m_SorRecord) != 1) return nullptr;
-    LoadDisplayModel(kSorFileKind, doc->m_SorRecord, DisplayModelInputs{doc->m_SorRecord.UserName.DistanceCorrection},
-                     doc->DisplayModelMembers());
-    ApplyStoredLossTotals(doc->m_SorRecord, doc->m_EventRows, doc->m_nEventCount);
-    doc->m_strTracePath = path;
-    UpdateTraceValues(*doc, nullptr, 0, dir.path().string());
-    return doc;
+    return lumivane::test::OpenSampleDocument(name, dir.path().string());
   }
 
   std::unique_ptr<TraceRecord> Listed(const COtdrDoc& doc, int index) {
@@ -131,16 +215,10 @@ class ReportLayoutsInterop : public ::testing::Test {
   }
 
   // Prints the job the document's options describe and returns every page's text.
-  // `cellSlots` gets the texts of the job's event-table cells as its first page prints.
-  std::string Print(COtdrDoc& doc, const std::vector<std::unique_ptr<TraceRecord>>& traces, const std::string& pdf,
-                    std::vector<PageSlot>* cellSlots = nullptr) {
+  std::string Print(COtdrDoc& doc, const std::vector<std::unique_ptr<TraceRecord>>& traces, const std::string& pdf) {
     PrintJobControl::Environment env;
     env.askPrint = lumivane::test::PrintToPdf(pdf);
     report = std::make_unique<SingleTraceReport>(doc, traces, SingleTraceReport::Sources{});
-    env.progress = [this, cellSlots](int done, int) {
-      if (done == 0 && cellSlots != nullptr && report->Slots() != nullptr) *cellSlots = report->Slots()->m_PageSlots;
-      return true;
-    };
     PrintJobControl control(doc, traces, *report, env);
     control.OnFilePrint();
     std::string all;
@@ -148,42 +226,52 @@ class ReportLayoutsInterop : public ::testing::Test {
     return all;
   }
 
-  // Counts the cells that differ between the table of `doc` and printed `rows`; every table row
-  // must be printed.
+  // Every cell of `rows` as printed in `layout` against the cell the table of `doc` shows, the
+  // comment included; every table row must be printed. A cell that differs fails, named by file,
+  // row and column.
   void Compare(const std::string& layout, const COtdrDoc& doc, const std::vector<std::vector<std::string>>& rows) {
     const EventTableView table = ComputeEventTable(doc, g_LengthUnitFactor);
-    Compare(layout, doc, table, rows);
-  }
-  void Compare(const std::string& layout, const COtdrDoc& doc, const EventTableView& table,
-               const std::vector<std::vector<std::string>>& rows) {
+    const auto headings = EventColumnHeadings(g_LengthUnitName);
     EXPECT_EQ(rows.size(), table.rows.size()) << layout << " " << doc.m_strTracePath;
     for (std::size_t i = 0; i < std::min(rows.size(), table.rows.size()); ++i) {
-      for (int c = kColLocation; c <= kColLossPrevious; ++c) {
+      for (int c = kColLocation; c <= kColComment; ++c) {
         ++compared[layout];
         const std::string& shown = table.rows[i].texts[static_cast<std::size_t>(c)];
         const std::string& printed = rows[i][static_cast<std::size_t>(c)];
-        if (shown != printed) {
-          ++differing[layout];
-          if (std::getenv("SHOW_CELL_DIFFERENCES") != nullptr) {
-            std::cout << layout << " " << doc.m_strTracePath << " row " << i + 1 << " column " << c << ": table \""
-                      << shown << "\" printed \"" << printed << "\"\n";
-          }
-        }
+        if (shown == printed) continue;
+        ++differing[layout];
+        ADD_FAILURE() << layout << " " << doc.m_strTracePath << " row " << i + 1 << " "
+                      << headings[static_cast<std::size_t>(c)].heading << ": table \"" << shown << "\" printed \""
+                      << printed << "\"";
       }
     }
   }
 
-  // The texts of the event-table cells among `cells` that list the file `name`, row by row.
-  static std::vector<std::vector<std::string>> SlotRows(const std::vector<PageSlot>& cells, const std::string& name) {
-    std::vector<std::vector<std::string>> rows;
-    for (const PageSlot& slot : cells) {
-      if (slot.Used != 0 || slot.Title != name) continue;
-      for (int r = 0; r < slot.RowCount; ++r) {
-        rows.emplace_back(slot.EventText.begin() + r * kSlotEventColumns,
-                          slot.EventText.begin() + (r + 1) * kSlotEventColumns);
-      }
+  // The traces `traces` loaded with `current` current, printed on the combined report with every
+  // trace's events and on Multi Trace pages with event cells: each trace's rows against the table
+  // of its document in `shown` (list order).
+  void CompareLoadedTraces(const std::string& state, COtdrDoc& current,
+                           const std::vector<std::unique_ptr<TraceRecord>>& traces,
+                           const std::vector<const COtdrDoc*>& shown) {
+    g_DisplayState.TraceCount = static_cast<int>(traces.size());
+    current.m_PrintOptions.Layout = kLayoutCombined;
+    current.m_PrintOptions.EventOption = 1;
+    // One trace alone prints its rows under no name, as the Normal report does.
+    const std::string currentName = std::filesystem::path(current.m_strTracePath).filename().string();
+    const std::string first = traces.size() > 1 ? "<no heading>" : currentName;
+    const PrintedRowMap combined = PrintedRows(Print(current, traces, dir.Path("combined.pdf")), first);
+    EXPECT_EQ(combined.count("<no heading>"), 0u) << "rows before the first trace's name, " << current.m_strTracePath;
+    current.m_PrintOptions.Layout = kLayoutMultiTrace;
+    current.m_PrintOptions.PerPageIndex = 3;
+    current.m_PrintOptions.EventTable = 1;
+    Print(current, traces, dir.Path("multi.pdf"));
+    const PrintedRowMap cells = PrintedCellRows(dir.Path("multi.pdf"), names);
+    for (const COtdrDoc* doc : shown) {
+      const std::string name = std::filesystem::path(doc->m_strTracePath).filename().string();
+      Compare("combined" + state, *doc, RowsOf(combined, name));
+      Compare("multi trace" + state, *doc, RowsOf(cells, name));
     }
-    return rows;
+    g_DisplayState.TraceCount = 0;
   }
 
   // The event lines of a comma-separated text export, split into their cells in the table's
@@ -230,10 +318,17 @@ class ReportLayoutsInterop : public ::testing::Test {
 TEST_F(ReportLayoutsInterop, EveryLayoutPrintsTheEventTablesCells) {
   SKIP_WITHOUT_SAMPLES();
   std::vector<std::unique_ptr<COtdrDoc>> docs;
+  std::vector<std::string> opened;
   for (const std::string& name : names) {
-    docs.push_back(Open(name));
-    ASSERT_NE(docs.back(), nullptr) << name;
+    auto doc = Open(name);
+    if (doc == nullptr) {
+      ADD_FAILURE() << name << " does not open";
+      continue;
+    }
+    docs.push_back(std::move(doc));
+    opened.push_back(name);
   }
+  names = opened;
 
   // The open trace on its own report.
   for (std::size_t f = 0; f < docs.size(); ++f) {
@@ -241,28 +336,19 @@ TEST_F(ReportLayoutsInterop, EveryLayoutPrintsTheEventTablesCells) {
     std::vector<std::unique_ptr<TraceRecord>> traces;
     traces.push_back(Listed(doc, 0));
     g_DisplayState.TraceCount = 1;
-    const auto rows = PrintedRows(Print(doc, traces, dir.Path("normal.pdf")), names[f]);
-    Compare("normal", doc, rows.count(names[f]) != 0 ? rows.at(names[f]) : std::vector<std::vector<std::string>>{});
+    Compare("normal", doc, RowsOf(PrintedRows(Print(doc, traces, dir.Path("normal.pdf")), names[f]), names[f]));
   }
 
-  // Four traces loaded, every trace's events on the combined report, each under its name.
-  {
+  // The files loaded four at a time, the first of them current: every trace's events on the
+  // combined report, each under its name, and in its event cells of the Multi Trace pages.
+  for (std::size_t first = 0; first < docs.size(); first += kTracesLoaded) {
+    const std::size_t end = std::min(docs.size(), first + kTracesLoaded);
     std::vector<std::unique_ptr<TraceRecord>> traces;
-    for (std::size_t f = 0; f < std::min<std::size_t>(4, docs.size()); ++f) {
-      traces.push_back(Listed(*docs[f], static_cast<int>(f)));
-    }
-    g_DisplayState.TraceCount = static_cast<int>(traces.size());
-    COtdrDoc& current = *docs[0];
-    current.m_PrintOptions.Layout = kLayoutCombined;
-    current.m_PrintOptions.EventOption = 1;
-    const auto rows = PrintedRows(Print(current, traces, dir.Path("combined.pdf")), "<no heading>");
-    EXPECT_EQ(rows.count("<no heading>"), 0u) << "rows before the first trace's name";
-    for (std::size_t f = 0; f < traces.size(); ++f) {
-      Compare("combined", *docs[f], rows.count(names[f]) != 0 ? rows.at(names[f]) : std::vector<std::vector<std::string>>{});
-    }
-    current.m_PrintOptions.Layout = kLayoutNormal;
-    current.m_PrintOptions.EventOption = -1;
-    g_DisplayState.TraceCount = 0;
+    for (std::size_t f = first; f < end; ++f) traces.push_back(Listed(*docs[f], static_cast<int>(f - first)));
+    std::vector<const COtdrDoc*> shown;
+    for (std::size_t f = first; f < end; ++f) shown.push_back(docs[f].get());
+    CompareLoadedTraces("", *docs[first], traces, shown);
+    docs[first]->m_PrintOptions = PrintOptions{};
   }
 
   // Every file as a batch, one report each and eight cells with event tables to a page.
@@ -279,9 +365,10 @@ TEST_F(ReportLayoutsInterop, EveryLayoutPrintsTheEventTablesCells) {
               BatchPlanResult::kOk);
     // The job ends its batch; which page holds which file is read before.
     const BatchPrintState batch = g_BatchPrint;
-    std::vector<PageSlot> cellSlots;
-    const std::string text = Print(*batchDoc, none, dir.Path("batch.pdf"), &cellSlots);
+    const std::string text = Print(*batchDoc, none, dir.Path("batch.pdf"));
     EXPECT_FALSE(Has(text, "Read file failed !"));
+    const PrintedRowMap cells = layout == kLayoutMultiTrace ? PrintedCellRows(dir.Path("batch.pdf"), names)
+                                                            : PrintedRowMap{};
     for (std::size_t f = 0; f < docs.size(); ++f) {
       // Each page in its file's own unit, compared with its table shown in that unit.
       ApplyFileLengthUnit(docs[f]->m_SorRecord);
@@ -292,14 +379,9 @@ TEST_F(ReportLayoutsInterop, EveryLayoutPrintsTheEventTablesCells) {
             pages += lumivane::test::PdfPageText(dir.Path("batch.pdf"), p);
           }
         }
-        Compare("batch", *docs[f], PrintedRows(pages, names[f])[names[f]]);
+        Compare("batch", *docs[f], RowsOf(PrintedRows(pages, names[f]), names[f]));
       } else {
-        // A cell prints its slot's texts as they are.
-        const std::vector<std::vector<std::string>> rows = SlotRows(cellSlots, names[f]);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-          EXPECT_TRUE(Has(text, rows[r][kColLocation])) << names[f] << " row " << r + 1;
-        }
-        Compare("multi trace", *docs[f], rows);
+        Compare("batch multi trace", *docs[f], RowsOf(cells, names[f]));
       }
     }
   }
@@ -326,91 +408,68 @@ TEST_F(ReportLayoutsInterop, EveryLayoutPrintsTheEventTablesCells) {
     std::cout << "cells compared, " << layout << ": " << count << ", differing: " << differing[layout] << "\n";
     RecordProperty("differing_" + layout, differing[layout]);
   }
-  // Every layout prints the table's texts, cell for cell.
-  for (const auto& [layout, count] : compared) {
-    EXPECT_GT(count, 0) << layout;
-    EXPECT_EQ(differing[layout], 0) << layout;
-  }
+  for (const auto& [layout, count] : compared) EXPECT_GT(count, 0) << layout;
 }
 
 // Each file edited as a user would (reanalysed, an event added or deleted) and saved as a copy,
-// four of them loaded with the first current: the combined table and the Multi Trace cells print
+// loaded four at a time with the first current: the combined table and the Multi Trace cells print
 // every trace as its table shows it after the edit, the current one from the document and the
 // others from their list records as the save left them.
 TEST_F(ReportLayoutsInterop, EveryLayoutPrintsEditedTracesAsTheirTablesShowThem) {
   SKIP_WITHOUT_SAMPLES();
   enum class Edit { Reanalysis, AddEvent, DeleteEvent };
-  std::vector<std::unique_ptr<COtdrDoc>> docs;
-  std::vector<std::unique_ptr<TraceRecord>> traces;
-  for (std::size_t f = 0; f < std::min<std::size_t>(4, names.size()); ++f) {
-    SCOPED_TRACE(names[f]);
-    docs.push_back(Open(names[f]));
-    ASSERT_NE(docs.back(), nullptr);
-    COtdrDoc& doc = *docs.back();
-    traces.push_back(Listed(doc, static_cast<int>(f)));
-    TraceRecord& record = *traces.back();
-    // The list record follows each save, as the program's list does.
-    doc.SetSavedListener([&doc, &record](const std::string&) { StoreSavedTrace(doc, record); });
-    const int events = doc.m_nEventCount;
-    switch (static_cast<Edit>(f % 3)) {
-      case Edit::Reanalysis:
-        ASSERT_EQ(ReanalyzeDocument(doc, PrefillAnalysisSettings(doc.m_FibreParams)), ReanalysisOutcome::Done);
-        break;
-      case Edit::AddEvent: {
-        // Halfway along the first section after the launch.
-        ASSERT_GE(events, 2);
-        const int from = TimeToIndex(doc.m_SorRecord.KeyEvents.Events[0].TimeOfFlight, doc.m_SorRecord);
-        const int to = TimeToIndex(doc.m_SorRecord.KeyEvents.Events[1].TimeOfFlight, doc.m_SorRecord);
-        doc.m_MarkerState.ActiveMarker = 0;
-        doc.m_MarkerState.MarkerA = (from + to) / 2;
-        doc.SetMarkerWindows();
-        AddEventMeasurements measurements(doc);
-        const AddEventStart start = ProposeEvent(doc, measurements);
-        ASSERT_EQ(start.refusal, AddEventRefusal::None);
-        InsertEvent(doc, start.proposal);
-        break;
+  for (std::size_t first = 0; first < names.size(); first += kTracesLoaded) {
+    std::vector<std::unique_ptr<COtdrDoc>> docs;
+    std::vector<std::unique_ptr<TraceRecord>> traces;
+    const std::size_t end = std::min(names.size(), first + kTracesLoaded);
+    for (std::size_t f = first; f < end; ++f) {
+      SCOPED_TRACE(names[f]);
+      docs.push_back(Open(names[f]));
+      ASSERT_NE(docs.back(), nullptr);
+      COtdrDoc& doc = *docs.back();
+      traces.push_back(Listed(doc, static_cast<int>(f - first)));
+      TraceRecord& record = *traces.back();
+      // The list record follows each save, as the program's list does.
+      doc.SetSavedListener([&doc, &record](const std::string&) { StoreSavedTrace(doc, record); });
+      const int events = doc.m_nEventCount;
+      switch (static_cast<Edit>(f % 3)) {
+        case Edit::Reanalysis:
+          ASSERT_EQ(ReanalyzeDocument(doc, PrefillAnalysisSettings(doc.m_FibreParams)), ReanalysisOutcome::Done);
+          break;
+        case Edit::AddEvent: {
+          // Halfway along the first section after the launch.
+          ASSERT_GE(events, 2);
+          const int from = TimeToIndex(doc.m_SorRecord.KeyEvents.Events[0].TimeOfFlight, doc.m_SorRecord);
+          const int to = TimeToIndex(doc.m_SorRecord.KeyEvents.Events[1].TimeOfFlight, doc.m_SorRecord);
+          doc.m_MarkerState.ActiveMarker = 0;
+          doc.m_MarkerState.MarkerA = (from + to) / 2;
+          doc.SetMarkerWindows();
+          AddEventMeasurements measurements(doc);
+          const AddEventStart start = ProposeEvent(doc, measurements);
+          ASSERT_EQ(start.refusal, AddEventRefusal::None);
+          InsertEvent(doc, start.proposal);
+          break;
+        }
+        case Edit::DeleteEvent:
+          ASSERT_GE(events, 3);
+          ASSERT_TRUE(DeleteEvent(doc, 1));
+          break;
       }
-      case Edit::DeleteEvent:
-        ASSERT_GE(events, 3);
-        ASSERT_TRUE(DeleteEvent(doc, 1));
-        break;
+      UpdateTraceValues(doc, nullptr, 0, dir.path().string());
+      SaveEnvironment save;
+      const std::string copy = dir.Path(names[f]);
+      save.chooseSaveAsPath = [&copy] { return std::optional<SaveAsChoice>(SaveAsChoice{copy, false}); };
+      ASSERT_TRUE(OnFileSaveAs(doc, save));
+      ASSERT_EQ(record.m_strPath, copy);
     }
-    UpdateTraceValues(doc, nullptr, 0, dir.path().string());
-    SaveEnvironment save;
-    const std::string copy = dir.Path(names[f]);
-    save.chooseSaveAsPath = [&copy] { return std::optional<SaveAsChoice>(SaveAsChoice{copy, false}); };
-    ASSERT_TRUE(OnFileSaveAs(doc, save));
-    ASSERT_EQ(record.m_strPath, copy);
+    std::vector<const COtdrDoc*> shown;
+    for (const auto& doc : docs) shown.push_back(doc.get());
+    CompareLoadedTraces(" after edits", *docs[0], traces, shown);
   }
-  g_DisplayState.TraceCount = static_cast<int>(traces.size());
-  COtdrDoc& current = *docs[0];
-
-  current.m_PrintOptions.Layout = kLayoutCombined;
-  current.m_PrintOptions.EventOption = 1;
-  const auto combined = PrintedRows(Print(current, traces, dir.Path("combined.pdf")), "<no heading>");
-  for (std::size_t f = 0; f < docs.size(); ++f) {
-    Compare("combined after edits", *docs[f],
-            combined.count(names[f]) != 0 ? combined.at(names[f]) : std::vector<std::vector<std::string>>{});
-  }
-
-  current.m_PrintOptions.Layout = kLayoutMultiTrace;
-  current.m_PrintOptions.PerPageIndex = 3;
-  current.m_PrintOptions.EventTable = 1;
-  std::vector<PageSlot> cellSlots;
-  const std::string text = Print(current, traces, dir.Path("multi.pdf"), &cellSlots);
-  for (std::size_t f = 0; f < docs.size(); ++f) {
-    const std::vector<std::vector<std::string>> rows = SlotRows(cellSlots, names[f]);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      EXPECT_TRUE(Has(text, rows[r][kColLocation])) << names[f] << " row " << r + 1;
-    }
-    Compare("multi trace after edits", *docs[f], rows);
-  }
-  g_DisplayState.TraceCount = 0;
 
   for (const auto& [layout, count] : compared) {
     std::cout << "cells compared, " << layout << ": " << count << ", differing: " << differing[layout] << "\n";
     EXPECT_GT(count, 0) << layout;
-    EXPECT_EQ(differing[layout], 0) << layout;
   }
 }
 

@@ -68,7 +68,38 @@ TEST(PassFailLimitsFile, ReadsTheSixKeysOfASection) {
     EXPECT_EQ(limits.Limit[i], 0.0f);
     // Only the three values no float holds are not set; the missing keys read as before.
     EXPECT_EQ(limits.Set[i], i <= kLimitReflectance ? 0 : 1);
-    EXPECT_EQ(limits.Enabled[i], 1);  // the user's choice stays for when the file holds a limit again
+    EXPECT_EQ(limits.Enabled[i], 0);
+  }
+}
+
+// The flags say which limits the user ticked; a file written before they were kept judges the
+// limits it gives a value other than 0.
+TEST(PassFailLimitsFile, EnableFlagsAreReadWithTheLimits) {
+  const struct {
+    const char* section;
+    std::array<std::int32_t, kPassFailLimitCount> enabled;
+  } cases[] = {
+      {"Splice Loss=0.2\nConnector Loss=0.000\nEvent Relf=0.000\nEvent Atte=0.000\nLink  Loss=5\nLink ORL=0\n",
+       {1, 0, 0, 0, 1, 0}},
+      {"Splice Loss=1\nConnector Loss=1\nEvent Relf=40\nEvent Atte=0.5\nLink  Loss=45\nLink ORL=30\n",
+       {1, 1, 1, 1, 1, 1}},
+      {"Splice Loss=inf\nEvent Atte=-0.4\nLink ORL=abc\n", {0, 0, 0, 1, 0, 0}},
+      // Stored flags decide, whatever the values: an unticked limit with a value, a ticked 0.
+      {"Splice Loss=0.2\nCheck Splice Loss=0\nEvent Atte=0\nCheck Event Atte=1\n", {0, 0, 0, 1, 0, 0}},
+      {"Splice Loss=0.2\nLink  Loss=5\nCheck Splice Loss=1\nCheck Connector Loss=0\nCheck Event Relf=0\n"
+       "Check Event Atte=0\nCheck Link Loss=1\nCheck Link ORL=0\n",
+       {1, 0, 0, 0, 1, 0}},
+      // A flag the file does not hold falls back on its own value; an empty one too.
+      {"Splice Loss=0.2\nConnector Loss=0.3\nCheck Splice Loss=0\ncheck connector loss=\n", {0, 1, 0, 0, 0, 0}},
+      {"Link ORL=30\nCheck Link ORL=yes\nEvent Relf=40\nCheck Event Relf= 2\n", {0, 0, 1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    TempDir dir;
+    const std::string ini = dir.WriteFile("otdr config.ini", std::string("[1310]\n") + c.section);
+    PassFailThresholds limits;
+    ReadPassFailLimits("1310", ini, limits);
+    EXPECT_EQ(limits.Enabled, c.enabled);
   }
 }
 
@@ -96,13 +127,11 @@ TEST(PassFailLimitsFile, WritesOnlyTheTextsGiven) {
   TempDir dir;
   const std::string ini = dir.WriteFile("otdr config.ini", "; kept\n[1550]\nLink ORL=31\n");
   const LimitTexts texts = {"0.300", "", "40.000", "", "", ""};
-  EXPECT_EQ(WritePassFailLimits(ini, "1550", texts), lumivane::IniWriteOutcome::Written);
-  const std::string content = Slurp(ini);
-  EXPECT_NE(content.find("; kept"), std::string::npos);
-  EXPECT_NE(content.find("Splice Loss=0.300"), std::string::npos);
-  EXPECT_NE(content.find("Event Relf=40.000"), std::string::npos);
-  EXPECT_NE(content.find("Link ORL=31"), std::string::npos);
-  EXPECT_EQ(content.find("Connector Loss"), std::string::npos);
+  EXPECT_EQ(WritePassFailLimits(ini, "1550", texts, {1, 0, 1, 0, 0, 1}), lumivane::IniWriteOutcome::Written);
+  EXPECT_EQ(Slurp(ini),
+            "; kept\n[1550]\nLink ORL=31\nSplice Loss=0.300\nEvent Relf=40.000\n"
+            "Check Splice Loss=1\nCheck Connector Loss=0\nCheck Event Relf=1\nCheck Event Atte=0\n"
+            "Check Link Loss=0\nCheck Link ORL=1\n");
 }
 
 TEST(PassFailLimitsFile, DefaultsRewriteEverySection) {
@@ -209,7 +238,8 @@ TEST_F(PassFailDocumentTest, DialogShowsTheTracesOwnWavelengthAndDbPerKm) {
   EXPECT_EQ(values.limits[kLimitAttenuation], "0.063");
   EXPECT_EQ(values.limits[kLimitSpliceLoss], "0.000");
   EXPECT_EQ(values.unit, "dB/km");
-  EXPECT_EQ(values.checks, (std::array<std::int32_t, 6>{1, 1, 1, 1, 1, 1}));
+  // A file without enable flags ticks the limits it gives a value.
+  EXPECT_EQ(values.checks, (std::array<std::int32_t, 6>{0, 0, 0, 1, 0, 0}));
 }
 
 TEST_F(PassFailDocumentTest, OkWritesTheTracesSectionAndTheNextLoadReadsIt) {
@@ -225,8 +255,36 @@ TEST_F(PassFailDocumentTest, OkWritesTheTracesSectionAndTheNextLoadReadsIt) {
   LoadPassFailLimits(*doc, Folder());
   EXPECT_FLOAT_EQ(doc->m_PassFailThresholds.Limit[kLimitSpliceLoss], 0.25f);
   EXPECT_FLOAT_EQ(doc->m_PassFailThresholds.Limit[kLimitLinkOrl], 35.0f);
-  // The enable flags live in the document only.
-  EXPECT_EQ(doc->m_PassFailThresholds.Enabled, (std::array<std::int32_t, 6>{1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(doc->m_PassFailThresholds.Enabled, values.checks);
+}
+
+// What the technician ticked is what a document started afresh from the file judges and ticks: only
+// Splice Loss 0.2 dB and Link Loss 5 dB, not the four limits left at 0.
+TEST_F(PassFailDocumentTest, ADocumentStartedAfreshJudgesTheLimitsThatWereTicked) {
+  PassFailDialogValues values = PreparePassFailDialog(*doc, Folder());
+  EXPECT_EQ(values.checks, (std::array<std::int32_t, 6>{0, 0, 0, 0, 0, 0}));
+  values.limits[kLimitSpliceLoss] = "0.2";
+  values.limits[kLimitLinkLoss] = "5";
+  values.checks = {1, 0, 0, 0, 1, 0};
+  ASSERT_EQ(ApplyPassFailDialog(*doc, values), lumivane::IniWriteOutcome::Written);
+  const PassFailThresholds judged = doc->m_PassFailThresholds;
+
+  auto restarted = std::make_unique<COtdrDoc>();
+  restarted->m_SorRecord.FxdParams.ActualWavelength = doc->m_SorRecord.FxdParams.ActualWavelength;
+  const PassFailDialogValues reopened = PreparePassFailDialog(*restarted, Folder());
+  EXPECT_EQ(reopened.checks, values.checks);
+  EXPECT_EQ(reopened.limits, (LimitTexts{"0.200", "0.000", "0.000", "0.000", "5.000", "0.000"}));
+  const PassFailThresholds& again = restarted->m_PassFailThresholds;
+  EXPECT_EQ(again.Limit, judged.Limit);
+  EXPECT_EQ(again.Enabled, judged.Enabled);
+  for (const std::int32_t type : {kEventLaunch, kEventEnd, kEventReflective, kEventNonReflective}) {
+    for (const int kind : {kLimitKindReflectance, kLimitKindLoss, kLimitKindAttenuation, kLimitKindLinkLoss,
+                           kLimitKindLinkOrl}) {
+      EXPECT_EQ(IsLimitEnabled(again, type, kind), IsLimitEnabled(judged, type, kind)) << type << " " << kind;
+    }
+  }
+  EXPECT_FALSE(IsLimitEnabled(again, kEventNonReflective, kLimitKindAttenuation));
+  EXPECT_TRUE(IsLimitEnabled(again, kEventNonReflective, kLimitKindLoss));
 }
 
 // What OK takes is judged as the next load will read it: a typed value no float holds sets no
@@ -270,7 +328,8 @@ TEST_F(PassFailDocumentTest, TheDialogShowsAndWritesTheBand) {
   EXPECT_EQ(Slurp(doc->m_strWorkPath),
             "[1549]\nSplice Loss=0.4\nLink ORL=31\n"
             "[1550]\nSplice Loss=0.250\nConnector Loss=0.000\nEvent Relf=0.000\nEvent Atte=0.000\n"
-            "Link  Loss=0.000\nLink ORL=31.000\n");
+            "Link  Loss=0.000\nLink ORL=31.000\nCheck Splice Loss=1\nCheck Connector Loss=0\n"
+            "Check Event Relf=0\nCheck Event Atte=0\nCheck Link Loss=0\nCheck Link ORL=1\n");
   doc->m_PassFailThresholds = PassFailThresholds{};
   LoadPassFailLimits(*doc, Folder());
   EXPECT_FLOAT_EQ(doc->m_PassFailThresholds.Limit[kLimitSpliceLoss], 0.25f);
@@ -363,11 +422,13 @@ TEST_F(PassFailDocumentTest, LimitsTheFileCannotKeepStayInForce) {
   const std::string missing = dir.Path("no such folder");
   PassFailDialogValues values = PreparePassFailDialog(*doc, missing);
   values.limits = {"0.250", "0.600", "55.000", "0.300", "30.000", "35.000"};
+  values.checks = {1, 0, 1, 0, 1, 0};
   EXPECT_NE(ApplyPassFailDialog(*doc, values), lumivane::IniWriteOutcome::Written);
   LoadPassFailLimits(*doc, missing);
   EXPECT_EQ(doc->m_PassFailThresholds.Judged, 1);
   EXPECT_FLOAT_EQ(doc->m_PassFailThresholds.Limit[kLimitSpliceLoss], 0.25f);
   EXPECT_FLOAT_EQ(doc->m_PassFailThresholds.Limit[kLimitLinkOrl], 35.0f);
+  EXPECT_EQ(doc->m_PassFailThresholds.Enabled, values.checks);
 
   // Once written, the file speaks again.
   values.iniPath = dir.Path("otdr config.ini");

@@ -94,12 +94,15 @@ TEST_F(PassFailDlgTest, WithoutStoredLimitsEveryBoxOpensUnticked) {
       dlg.accept();
       return dlg.result();
     });
-    for (int i = 0; i < kPassFailLimitCount; ++i) EXPECT_EQ(shown[static_cast<std::size_t>(i)], stored) << i;
-    EXPECT_EQ(allShown, stored);
+    // Stored limits tick only the boxes of the limits the file gives a value.
+    for (int i = 0; i < kPassFailLimitCount; ++i) {
+      EXPECT_EQ(shown[static_cast<std::size_t>(i)], stored && i == kLimitSpliceLoss) << i;
+    }
+    EXPECT_FALSE(allShown);
     for (int kind : {kLimitKindLoss, kLimitKindReflectance, kLimitKindAttenuation, kLimitKindLinkLoss}) {
       EXPECT_EQ(IsLimitEnabled(doc->m_PassFailThresholds, kEventNonReflective, kind) ||
                     IsLimitEnabled(doc->m_PassFailThresholds, kEventReflective, kind),
-                stored)
+                stored && kind == kLimitKindLoss)
           << kind;
     }
   }
@@ -225,21 +228,33 @@ TEST_F(PassFailDlgTest, OkTakesTheLimitsWritesTheFileAndTellsThePanes) {
   EXPECT_FLOAT_EQ(t.Limit[kLimitSpliceLoss], 0.25f);
   EXPECT_FLOAT_EQ(t.Limit[kLimitConnectorLoss], 0.75f);
   EXPECT_FLOAT_EQ(t.Limit[kLimitLinkOrl], 0.0f);
-  EXPECT_EQ(t.Enabled, (std::array<std::int32_t, 6>{1, 0, 1, 1, 1, 1}));
+  // The two limits the file gave a value opened ticked; Connector Loss was unticked.
+  EXPECT_EQ(t.Enabled, (std::array<std::int32_t, 6>{1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(view.updates, 1);
   PassFailThresholds written;
   ReadPassFailLimits("1550", doc->m_strWorkPath, written);
   EXPECT_FLOAT_EQ(written.Limit[kLimitSpliceLoss], 0.25f);
   EXPECT_FLOAT_EQ(written.Limit[kLimitConnectorLoss], 0.75f);
   EXPECT_FLOAT_EQ(written.Limit[kLimitLinkOrl], 0.0f);
+  EXPECT_EQ(written.Enabled, t.Enabled);
 }
 
+// Cancel writes nothing: the document judges the limits and ticks the file holds.
 TEST_F(PassFailDlgTest, CancelKeepsTheLimitsButStillTellsThePanes) {
-  dir.WriteFile("otdr config.ini", "[1550]\nSplice Loss=0.4\n");
-  doc->m_PassFailThresholds.Enabled = {0, 0, 0, 0, 0, 0};
-  OnPassFail(*doc, Folder(), nullptr, [](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+  const std::string file = "[1550]\nSplice Loss=0.4\nLink  Loss=5\nCheck Link Loss=0\n";
+  const std::string ini = dir.WriteFile("otdr config.ini", file);
+  OnPassFail(*doc, Folder(), nullptr, [](QDialog& d) {
+    auto& dlg = static_cast<CCPassFailDlg&>(d);
+    dlg.show();
+    dlg.LimitCheck(kLimitLinkLoss)->click();
+    dlg.LimitEdit(kLimitSpliceLoss)->setText(QStringLiteral("0.250"));
+    dlg.reject();
+    return dlg.result();
+  });
   EXPECT_FLOAT_EQ(doc->m_PassFailThresholds.Limit[kLimitSpliceLoss], 0.4f);
-  EXPECT_EQ(doc->m_PassFailThresholds.Enabled, (std::array<std::int32_t, 6>{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(doc->m_PassFailThresholds.Enabled, (std::array<std::int32_t, 6>{1, 0, 0, 0, 0, 0}));
+  const auto bytes = TempDir::ReadFile(ini);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), file);
   EXPECT_EQ(view.updates, 1);
 }
 
