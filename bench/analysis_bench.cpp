@@ -43,7 +43,8 @@ void BM_AnalyzeTrace(benchmark::State& state) {
   }
   state.counters["x_smoothing_pass"] = analysing / smoothing;
 }
-BENCHMARK(BM_AnalyzeTrace)->Arg(10000)->Arg(40000)->Arg(80000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyzeTrace)
+    ->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Arg(160000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Nanoseconds the helper reports for one run in a new process.
 double RunOnce(const char* what, int points) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "sor/sor_crc.h"
+#include "sor/sor_format.h"
+#include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
 #include "sor/sor_writer.h"
 #include "bench_link.h"
@@ -98,6 +100,66 @@ std::vector<std::uint8_t> WithForeignChecksum(std::vector<std::uint8_t> image) {
   const auto fromZero = static_cast<std::uint16_t>(SorCrc16(image.data(), n - 2) ^ SorCrc16(zeros.data(), n - 2));
   image[n - 2] = static_cast<std::uint8_t>(fromZero & 0xFF);
   image[n - 1] = static_cast<std::uint8_t>(fromZero >> 8);
+  return image;
+}
+
+std::vector<std::uint8_t> ManyBlocksImage(int blocks, int bytes, const std::vector<MapDamage>& damages) {
+  struct Block {
+    std::string name;
+    std::uint16_t revision;
+    std::vector<std::uint8_t> body;
+  };
+  const std::vector<std::uint8_t> pulse = PulseTraceImage(kSorMaxSamples);
+  const SorMapLayout layout = ReadSorMapLayout(pulse);
+  std::vector<Block> list;
+  for (const SorMappedBlock& block : layout.blocks) {
+    if (block.name == kSorBlockCksum) continue;
+    list.push_back({std::string(block.name), block.revision,
+                    std::vector<std::uint8_t>(pulse.begin() + block.offset, pulse.begin() + block.offset + block.size)});
+  }
+  const auto own = static_cast<int>(list.size());
+  for (int i = own; i < blocks - 1; ++i) list.push_back({"Blk" + std::to_string(10000 + i), 200, {}});
+  const auto put = [](std::vector<std::uint8_t>& out, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  std::size_t mapSize = 12 + 12;  // header, and the checksum block's entry
+  std::size_t filled = 8;         // the checksum block
+  for (const Block& block : list) {
+    mapSize += block.name.size() + 7;
+    filled += block.body.size();
+  }
+  // Other makers' blocks share what is left, each its name and then bytes of its own.
+  const std::size_t others = list.size() - static_cast<std::size_t>(own);
+  const std::size_t left = static_cast<std::size_t>(bytes) - mapSize - filled;
+  for (std::size_t i = 0; i < others; ++i) {
+    Block& block = list[static_cast<std::size_t>(own) + i];
+    block.body.assign(block.name.begin(), block.name.end());
+    block.body.push_back(0);
+    block.body.resize(left / others + (i < left % others ? 1 : 0), static_cast<std::uint8_t>(i * 7));
+  }
+  std::vector<std::uint32_t> sizes;
+  for (const Block& block : list) sizes.push_back(static_cast<std::uint32_t>(block.body.size()));
+  for (const MapDamage& damage : damages) {
+    if (damage.sizeChange == 0) list[static_cast<std::size_t>(damage.entry)].body.front() = '#';
+    sizes[static_cast<std::size_t>(damage.entry)] += static_cast<std::uint32_t>(damage.sizeChange);
+  }
+  std::vector<std::uint8_t> image{'M', 'a', 'p', 0};
+  put(image, 200, 2);
+  put(image, static_cast<std::uint32_t>(mapSize), 4);
+  put(image, static_cast<std::uint32_t>(list.size() + 2), 2);
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    image.insert(image.end(), list[k].name.begin(), list[k].name.end());
+    image.push_back(0);
+    put(image, list[k].revision, 2);
+    put(image, sizes[k], 4);
+  }
+  constexpr std::string_view kChecksumName("Cksum", 6);  // with its zero byte
+  image.insert(image.end(), kChecksumName.begin(), kChecksumName.end());
+  put(image, 200, 2);
+  put(image, 8, 4);
+  for (const Block& block : list) image.insert(image.end(), block.body.begin(), block.body.end());
+  image.insert(image.end(), kChecksumName.begin(), kChecksumName.end());
+  put(image, SorCrc16(image.data(), image.size()), 2);
   return image;
 }
 

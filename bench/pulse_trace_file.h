@@ -18,5 +18,16 @@ std::vector<std::uint8_t> PulseTraceImage(int points);
 /// of 0xFFFF, which some instruments write; the reader tries it last.
 std::vector<std::uint8_t> WithForeignChecksum(std::vector<std::uint8_t> image);
 
+/// A damage of ManyBlocksImage's map: entry `entry`'s size changed by `sizeChange` bytes, or, with a
+/// change of 0, its block's identifier damaged.
+struct MapDamage {
+  int entry;
+  int sizeChange;
+};
+
+/// A file of `blocks` blocks and `bytes` bytes: the 80,000-point pulse trace's blocks, then small
+/// blocks of other makers that fill it, and the checksum block; `damages` applied to its map.
+std::vector<std::uint8_t> ManyBlocksImage(int blocks, int bytes, const std::vector<MapDamage>& damages);
+
 /// Short label of a file size for benchmark names, such as "80k".
 std::string PointsLabel(int points);

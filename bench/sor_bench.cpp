@@ -2,7 +2,9 @@
 // read or write) of the same bytes one after the other, so the ratio comes from the same moments of
 // the machine: "x_copy" (in memory) or "x_plain" (through the file system), as medians. Files: pulse-shaped
 // traces of 10,000, 30,000 and 80,000 points, one of them with its checksum in another maker's
-// convention, and every ".sor" file of OTDR_SAMPLE_DIR when it is set.
+// convention, and every ".sor" file of OTDR_SAMPLE_DIR when it is set. A save's work in memory (the
+// image assembled and read back) is timed beside one read of the file ("x_read"), and a save of a file
+// of many blocks whose map is damaged beside the save of the same file with a sound map ("x_sound").
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -166,6 +168,49 @@ void BM_WriteFile(benchmark::State& state) {
       [&] { benchmark::DoNotOptimize(WriteSorFile(*record, saved)); });
 }
 
+// A save of a file read from `image`, beside one read of that image.
+void BM_SaveReadFile(benchmark::State& state) {
+  const std::vector<std::uint8_t> image = PulseTraceImage(static_cast<int>(state.range(0)));
+  auto record = std::make_unique<SorRecord>();
+  auto read = std::make_unique<SorRecord>();
+  ReadSorImage(image, *record);
+  std::vector<std::uint8_t> saved;
+  AgainstBaseline(
+      state, "x_read", image.size(),
+      [&] {
+        benchmark::DoNotOptimize(ReadSorImage(image, *read));
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        benchmark::DoNotOptimize(PrepareSorImage(*record, saved));
+        benchmark::ClobberMemory();
+      });
+}
+
+// The largest file a save writes, of 2,000 blocks (the pulse trace's and other makers' small ones):
+// its save with a map whose sizes misplace a few blocks and that lists one with its identifier
+// damaged, beside its save with the sound map.
+void BM_SaveManyBlocksDamagedMap(benchmark::State& state) {
+  constexpr int kBlocks = 2000;
+  const std::vector<std::uint8_t> sound = ManyBlocksImage(kBlocks, MaxTraceFileSize - 512, {});
+  const std::vector<std::uint8_t> damaged = ManyBlocksImage(kBlocks, MaxTraceFileSize - 512, {{3, -4}, {4, 0}, {700, 4}, {1400, 0}});
+  auto soundRecord = std::make_unique<SorRecord>();
+  auto damagedRecord = std::make_unique<SorRecord>();
+  ReadSorImage(sound, *soundRecord);
+  ReadSorImage(damaged, *damagedRecord);
+  std::vector<std::uint8_t> saved;
+  AgainstBaseline(
+      state, "x_sound", damaged.size(),
+      [&] {
+        benchmark::DoNotOptimize(PrepareSorImage(*soundRecord, saved));
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        benchmark::DoNotOptimize(PrepareSorImage(*damagedRecord, saved));
+        benchmark::ClobberMemory();
+      });
+}
+
 void PulseSizes(benchmark::internal::Benchmark* b) {
   b->ArgName("points");
   for (const int points : kPulsePoints) b->Arg(points);
@@ -177,6 +222,8 @@ BENCHMARK(BM_ReadWithForeignChecksum)->Apply(PulseSizes);
 BENCHMARK(BM_LoadFromDisk)->Apply(PulseSizes);
 BENCHMARK(BM_AssembleImage)->Apply(PulseSizes);
 BENCHMARK(BM_WriteFile)->Apply(PulseSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveReadFile)->Apply(PulseSizes);
+BENCHMARK(BM_SaveManyBlocksDamagedMap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The real files, named by their size only.
 const bool kSampleFilesRegistered = [] {

@@ -20,6 +20,8 @@
 #include "document/trace_save.h"
 #include "fuzz_check.h"
 #include "kept_blocks.h"
+#include "map_following.h"
+#include "map_following.h"
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
 #include "sor/sor_format.h"
@@ -80,6 +82,8 @@ void CheckSaveReopens(const COtdrDoc& doc, const SorRecord& asRead) {
   if (image.empty()) return;
   const std::vector<std::string_view> replaced = ReplacedBlocks(asRead, *saved, doc.m_bReanalysed != 0);
   Check(lumivane::test::BlockPiecesNotKept(asRead, image, replaced).empty());
+  Check(lumivane::test::MapFollowingFaults(image, false).empty());
+  Check(lumivane::test::MapFollowingFaults(image, false).empty());
   TraceFileReading reading = ReadTraceImage(image);
   Check(reading.failure < 0);
   static auto reopened = std::make_unique<TraceDisplayModel>();

@@ -1,6 +1,7 @@
 // Bytes > read > write > read > write: reading never crashes; whatever it reads of a file the
-// program opens can be written, keeping every block of the file byte for byte, what was written
-// reads back (showing what a sound file showed), and a second write of it gives the same bytes.
+// program opens can be written, keeping every block of the file byte for byte under a map that places
+// each block where it stands, what was written reads back (showing what a sound file showed), and a
+// second write of it gives the same bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "fuzz_check.h"
 #include "kept_blocks.h"
+#include "map_following.h"
 #include "sor/sor_block_parsers.h"
 #include "sor/sor_crc.h"
 #include "sor/sor_file_findings.h"
@@ -99,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result != SorWriteResult::kOk) return 0;
   // Nothing was edited: every block the file holds comes back byte for byte, wherever its map puts it.
   Check(lumivane::test::BlockPiecesNotKept(*first, written, {}).empty());
+  // The copy's map places every block where it stands (one the reader could not read keeps its name damaged).
+  Check(lumivane::test::MapFollowingFaults(written, false).empty());
 
   Check(ReadSorImage(written, *second) == SorReadResult::kOk);
   CheckSound(*second);

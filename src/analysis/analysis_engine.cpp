@@ -265,13 +265,15 @@ int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, Analy
                                              run.PulseSamples(), params.nonReflectionThreshold,
                                              run.scratch.stepScan);
   run.eventCount = DropShortRangeNonReflective(run.Points(), run.Raw(), run.Events(), run.eventCount, params,
-                                                run.PulseSamples());
-  run.eventCount = PruneAfterEnd(run.Points(), run.Events(), run.eventCount);
+                                               run.PulseSamples());
+  run.eventCount = PruneAfterEnd(run.Points(), params, run.Events(), run.eventCount);
   run.eventCount = DropImpossibleEvents(run.Raw(), run.Events(), run.eventCount, run.noiseStart,
                                         params.endThreshold);
+  PlaceEndAtFallStart(run.Raw(), run.Events(), run.eventCount, run.PulseSamples());
   ComputeEventLevels(run.Raw(), run.Events(), run.eventCount, params.wavelength);
   run.eventCount = ApplyEndResults(run.Events(), run.eventCount, params);
-  ComputeSectionAttenuations(run.Points(), run.Events(), run.eventCount);
+  ComputeSectionAttenuations(run.Raw(), run.Events(), run.eventCount, run.PulseSamples(), run.backscatterSlope,
+                             run.Wavelength());
   BlankImpossibleAttenuations(run.Events(), run.eventCount);
   BlankLossesBehindEnd(run.Events(), run.eventCount);
 

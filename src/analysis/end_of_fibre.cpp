@@ -2,6 +2,7 @@
 // what remains of the list behind it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/analysis_terms.h"
 #include "analysis/event_list_helpers.h"
@@ -16,6 +17,12 @@ constexpr int kSlopeWindowCap = 1000;
 constexpr int kGhostWindowCap = 500;
 constexpr double kNoiseBand = 7.0;  // dB around the reference that counts as noise
 constexpr int kFallWindow = 20;     // samples a level behind a reflection is averaged over at least
+// The fall at an end runs back from it as far as the trace, averaged over a pulse, drops over the
+// pulse in front by more than it does on the fibre in front of the end, by this many of that
+// drop's deviations there.
+constexpr double kFallDeviations = 4.0;
+constexpr int kLeastFibreSamples = 20;
+constexpr int kEndDeadZonePulses = 2;
 
 // Reads the section slopes around the events on the gap-smoothed points.
 struct EndScan {
@@ -331,7 +338,59 @@ int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std:
   return flagged ? 0 : DetectEndByNoise(context, events, count);
 }
 
-int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count) {
+void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                         int pulseSamples) {
+  int end = 1;
+  while (end < count && !HasEndFlag(events[static_cast<std::size_t>(end)])) ++end;
+  if (end >= count || IsReflective(events[static_cast<std::size_t>(end)]) || raw.empty()) return;
+  AnalysisEvent& e = events[static_cast<std::size_t>(end)];
+  const AnalysisEvent& before = events[static_cast<std::size_t>(end - 1)];
+  const int pulse = std::max(pulseSamples, 1);
+  const int from = std::max({before.sampleIndex, before.endIndex, before.peakIndex}) + kEndDeadZonePulses * pulse;
+  const int at = std::min(e.sampleIndex, static_cast<int>(raw.size()) - 1);
+  const int half = from + (at - from) / 2;
+  if (half - from < std::max(kLeastFibreSamples, 3 * pulse)) return;
+  // Running sums of the levels from the fibre in front to the end, so each mean over a pulse costs
+  // two reads.
+  std::vector<double> sums(static_cast<std::size_t>(at - from) + 2, 0.0);
+  for (int i = from; i <= at; ++i) {
+    sums[static_cast<std::size_t>(i - from) + 1] = sums[static_cast<std::size_t>(i - from)] + LevelAt(raw, i);
+  }
+  const auto mean = [&](int first, int last) {
+    return (sums[static_cast<std::size_t>(last - from) + 1] - sums[static_cast<std::size_t>(first - from)]) /
+           (last - first + 1);
+  };
+  // What the trace, averaged over a pulse, drops over the pulse in front of sample k (k at least two
+  // pulses behind `from`).
+  const auto drop = [&](int k) { return mean(k - 2 * pulse + 1, k - pulse) - mean(k - pulse + 1, k); };
+  // The drop's spread on the fibre in front: noise, the fibre's own loss and any small step there.
+  double sum = 0.0, squares = 0.0;
+  for (int k = from + 2 * pulse; k <= half; ++k) {
+    sum += drop(k);
+    squares += drop(k) * drop(k);
+  }
+  const int n = std::max(half - from - 2 * pulse + 1, 1);
+  const double fibreDrop = sum / n;
+  const double spread = std::sqrt(std::max(squares / n - fibreDrop * fibreDrop, 0.0));
+  const double steep = fibreDrop + kFallDeviations * spread;
+  int k = at;
+  while (k > half && drop(k - 1) > steep) --k;
+  if (k >= at || k <= before.sampleIndex) return;
+  const int shift = at - k;
+  e.sampleIndex = k;
+  e.startIndex = std::min(e.startIndex, k);
+  e.peakIndex = std::min(e.peakIndex, k);
+  e.position = static_cast<float>(DistanceAt(raw, k));
+  // The window in front of it lies on the fibre in front of the fall.
+  if (e.markers[1] > k) {
+    e.markers[1] = std::max(e.markers[1] - shift, 0);
+    e.markers[0] = std::clamp(e.markers[0] - shift, 0, e.markers[1]);
+  }
+  e.markers[4] = std::min(e.markers[4], k);
+}
+
+int PruneAfterEnd(std::span<const TracePoint> points, const AnalysisParams& params, std::span<AnalysisEvent> events,
+                  int count) {
   if (count <= 0) return 0;
   int end = -1;
   for (int i = count - 1; i >= 1; --i) {
@@ -341,9 +400,13 @@ int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> e
     }
   }
   if (end < 0 || end == count - 1) return count;
+  // A fibre that ends in a reflection sends no light further: what rises behind it where its light
+  // comes back a second time is that reflection's echo.
+  const bool reflectiveEnd = IsReflective(events[static_cast<std::size_t>(end)]);
   int kept = end + 1;
   for (int j = end + 1; j < count; ++j) {
     const AnalysisEvent event = events[static_cast<std::size_t>(j)];
+    if (IsReflective(event) && reflectiveEnd && EchoOfReflection(points, params, events, end, event)) continue;
     bool retain = IsReflective(event);
     if (!retain) {
       int a = events[static_cast<std::size_t>(kept - 1)].markers[2];

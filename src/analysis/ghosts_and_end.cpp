@@ -74,6 +74,21 @@ bool BelongsToPrevious(std::span<const TracePoint> raw, double reference, const 
 
 }  // namespace
 
+bool EchoOfReflection(std::span<const TracePoint> points, const AnalysisParams& params,
+                      std::span<const AnalysisEvent> events, int source, const AnalysisEvent& candidate) {
+  const double tolerance = GhostTolerance(params.range);
+  auto d = [&](const AnalysisEvent& e) { return DistanceAt(points, e.sampleIndex) + params.firstSampleBehindPanelKm; };
+  const double twice = 2.0 * d(events[static_cast<std::size_t>(source)]);
+  const double at = d(candidate);
+  // Back to the front panel and out again, or back to a reflection in front and out again.
+  if (std::fabs(at - twice) < tolerance) return true;
+  for (int c = 0; c < source; ++c) {
+    const AnalysisEvent& front = events[static_cast<std::size_t>(c)];
+    if ((c == 0 || IsReflective(front)) && std::fabs(at - (twice - d(front))) < tolerance) return true;
+  }
+  return false;
+}
+
 void MarkGhosts(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
                 int count) {
   const double tolerance = GhostTolerance(params.range);

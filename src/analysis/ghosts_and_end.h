@@ -9,6 +9,12 @@
 void MarkGhosts(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
                 int count);
 
+/// Whether `candidate` lies where the light of the reflection `events[source]` lands when it is sent
+/// out again by the front panel or by a reflection in front of it (the launch included): twice the
+/// source's distance from the panel, less that reflection's.
+bool EchoOfReflection(std::span<const TracePoint> points, const AnalysisParams& params,
+                      std::span<const AnalysisEvent> events, int source, const AnalysisEvent& candidate);
+
 /// Keeps a ghost only when the fibre really continues behind the reflection it echoes; returns the new count.
 int ResolveGhosts(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
                   int count);
@@ -27,5 +33,12 @@ int DetectEndByNoise(const AnalysisContext& context, std::span<AnalysisEvent> ev
 int DetectEnd(const AnalysisContext& context, const AnalysisParams& params, std::span<AnalysisEvent> events,
               int count);
 
-/// Keeps behind the end event only reflections and events on normal fibre; returns the new count.
-int PruneAfterEnd(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count);
+/// Where the fibre ends in a fall (an End without a reflection), moves the End back to where the
+/// trace, averaged over a pulse, first leaves the line of the fibre in front of it for good.
+void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                         int pulseSamples);
+
+/// Keeps behind the end event only reflections and events on normal fibre; behind an end at a
+/// reflection, no echo of it. Returns the new count.
+int PruneAfterEnd(std::span<const TracePoint> points, const AnalysisParams& params, std::span<AnalysisEvent> events,
+                  int count);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "analysis/analysis_terms.h"
+#include "analysis/event_list_helpers.h"
+#include "analysis/event_list_helpers.h"
 #include "analysis/line_fit.h"
 #include "analysis/robust_spread.h"
 #include "analysis/slope_change_detection.h"
@@ -109,7 +111,9 @@ void AdjustLossIndex(std::span<AnalysisEvent> events, int count, std::span<const
   const int q = PulseMicroseconds(params.pulseWidth);
   for (int i = 0; i < count; ++i) {
     AnalysisEvent& event = events[static_cast<std::size_t>(i)];
-    if (!HasFittableWindows(event)) continue;
+    // The end decision places the End (a made-up end's windows are the fibre in front of it, however
+    // far): no loss is reported there.
+    if (!HasFittableWindows(event) || HasEndFlag(event)) continue;
     // The windows may reach past the events around it: the place they give never crosses one.
     const int front = i > 0 ? events[static_cast<std::size_t>(i) - 1].sampleIndex : -1;
     const int behind = BehindIndex(events, count, i, static_cast<int>(raw.size()));

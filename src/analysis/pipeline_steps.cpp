@@ -28,6 +28,15 @@ constexpr double kPairReflectanceGap = 25.0;  // dB
 constexpr double kPairLevelGap = 3.0;         // dB
 constexpr double kShortRangeKm = 6.0;
 constexpr int kShortRangeMinPulseNs = 10;
+// A section's attenuation is read on fibre this many pulse lengths behind the event in front, over
+// at least this many pulse lengths (and samples); a shorter one takes the trace's own slope.
+constexpr int kSectionDeadZonePulses = 2;
+constexpr int kMinSectionFitPulses = 2;
+constexpr int kMinSectionFitSamples = 10;
+// Standard errors by which the fibre just behind an event departs from the line behind it before it
+// counts as the event's tail.
+constexpr double kTailDepartureSigmas = 4.0;
+constexpr double kSteepestFibreFactor = 3.0;
 
 }  // namespace
 
@@ -204,17 +213,103 @@ int ApplyEndResults(std::span<const AnalysisEvent> events, int count, AnalysisPa
   return count;
 }
 
-void ComputeSectionAttenuations(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count) {
+namespace {
+
+// Sums of a stretch of samples, distances counted from `origin`, from which lines through it and the
+// residuals of it from any line follow without reading it again.
+struct StretchSums {
+  double n = 0.0, x = 0.0, y = 0.0, xx = 0.0, xy = 0.0, yy = 0.0;
+
+  void Add(double dx, double level) {
+    n += 1.0;
+    x += dx;
+    y += level;
+    xx += dx * dx;
+    xy += dx * level;
+    yy += level * level;
+  }
+  StretchSums operator+(const StretchSums& o) const {
+    return {n + o.n, x + o.x, y + o.y, xx + o.xx, xy + o.xy, yy + o.yy};
+  }
+  // The least-squares line level = intercept + slope * dx; flat through the mean without spread in x.
+  void Line(double& slope, double& intercept) const {
+    const double d = n * xx - x * x;
+    slope = d > 0.0 ? (n * xy - x * y) / d : 0.0;
+    intercept = (y - slope * x) / n;
+  }
+  // The mean residual from a line, and the residuals' scatter about that mean.
+  void Residuals(double slope, double intercept, double& mean, double& spread) const {
+    mean = (y - intercept * n - slope * x) / n;
+    const double squares = yy - 2.0 * intercept * y - 2.0 * slope * xy + intercept * intercept * n +
+                           2.0 * intercept * slope * x + slope * slope * xx;
+    spread = std::sqrt(std::max(squares / n - mean * mean, 0.0));
+  }
+};
+
+// The slope of the fibre over samples [first, last]: the line through all of them, unless the first
+// quarter departs from the line through the rest (the tail a reflection in front leaves, which a
+// receiver takes tens of metres to recover from whatever the pulse); then the line through the rest.
+double SectionFibreSlope(std::span<const TracePoint> raw, int first, int last, int pulse) {
+  const int quarter = (last - first + 1) / 4;
+  const int rest = first + quarter;
+  const double origin = DistanceAt(raw, first);
+  StretchSums front, behind;
+  for (int i = first; i <= last; ++i) (i < rest ? front : behind).Add(DistanceAt(raw, i) - origin, LevelAt(raw, i));
+  double slope = 0.0, intercept = 0.0;
+  if (quarter >= std::max(pulse, kMinSectionFitSamples)) {
+    behind.Line(slope, intercept);
+    double mean = 0.0, spread = 0.0;
+    behind.Residuals(slope, intercept, mean, spread);
+    // The noise of a mean over the quarter: the rest's scatter about its line, counted once per pulse
+    // length (the receiver correlates its noise over a pulse).
+    const double noise = spread / std::sqrt(std::max(1.0, static_cast<double>(quarter) / pulse));
+    double departure = 0.0;
+    front.Residuals(slope, intercept, departure, spread);
+    if (std::fabs(departure) > kTailDepartureSigmas * noise) return slope;
+  }
+  (front + behind).Line(slope, intercept);
+  return slope;
+}
+
+}  // namespace
+
+void ComputeSectionAttenuations(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                                int pulseSamples, float backscatterSlope, double wavelength) {
   if (count <= 0) return;
   events[0].position = 0.0f;
-  if (points.empty()) return;
+  if (raw.empty()) return;
+  const int pulse = std::max(pulseSamples, 1);
+  // The sections that read a fibre line, and the fibre they read together, weighted by their length.
+  std::vector<bool> read(static_cast<std::size_t>(count), false);
+  double slopeSum = 0.0, lengthSum = 0.0;
   for (int i = 1; i < count; ++i) {
     AnalysisEvent& e = events[static_cast<std::size_t>(i)];
     const AnalysisEvent& before = events[static_cast<std::size_t>(i - 1)];
-    const double sectionKm = DistanceAt(points, e.sampleIndex) - DistanceAt(points, before.sampleIndex);
+    // The fibre runs from behind the reflection or step in front to where this event's pulse meets it.
+    const int from = std::max({before.sampleIndex, before.endIndex, before.peakIndex});
+    const int to = std::min(e.sampleIndex, e.startIndex);
     // Two events on one sample (an end inserted beside an event) have no section between them.
-    const double attenuation =
-        sectionKm != 0.0 ? (e.cumulativeLoss - before.cumulativeLoss - before.loss) / sectionKm : 0.0;
-    e.attenuation = std::isfinite(attenuation) ? static_cast<float>(attenuation) : 0.0f;
+    e.attenuation = 0.0f;
+    if (to <= from) continue;
+    const int first = from + std::max(kSectionDeadZonePulses * pulse, kMinSectionFitSamples);
+    const int last = to - pulse;
+    if (last - first + 1 < std::max(kMinSectionFitPulses * pulse, kMinSectionFitSamples)) continue;
+    const double attenuation = -SectionFibreSlope(raw, first, last, pulse);
+    // Fibre never gains and no fibre loses several times what its band does: such a line runs over
+    // something else (a reflection's rise read as two steps, a short stretch of noise).
+    if (!(attenuation >= 0.0 && attenuation <= kSteepestFibreFactor * BandDefaultAttenuation(wavelength))) continue;
+    e.attenuation = static_cast<float>(attenuation);
+    read[static_cast<std::size_t>(i)] = true;
+    const double length = DistanceAt(raw, last) - DistanceAt(raw, first);
+    slopeSum += attenuation * length;
+    lengthSum += length;
+  }
+  // A section without a line of its own loses what the trace's other fibre does.
+  const double fibre = lengthSum > 0.0 ? slopeSum / lengthSum : -backscatterSlope;
+  for (int i = 1; i < count; ++i) {
+    AnalysisEvent& e = events[static_cast<std::size_t>(i)];
+    const AnalysisEvent& before = events[static_cast<std::size_t>(i - 1)];
+    const bool section = std::min(e.sampleIndex, e.startIndex) > std::max({before.sampleIndex, before.endIndex, before.peakIndex});
+    if (section && !read[static_cast<std::size_t>(i)] && std::isfinite(fibre)) e.attenuation = static_cast<float>(fibre);
   }
 }

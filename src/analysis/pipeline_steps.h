@@ -55,5 +55,10 @@ int DropShortRangeNonReflective(std::span<const TracePoint> points, std::span<co
 /// event when asked to.
 int ApplyEndResults(std::span<const AnalysisEvent> events, int count, AnalysisParams& params);
 
-/// Puts the launch at position 0 and gives every later event the attenuation of the section ending at it.
-void ComputeSectionAttenuations(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count);
+/// Puts the launch at position 0 and gives every later event the attenuation of the section ending at
+/// it: the slope of the line through the section's fibre on the unsmoothed trace `raw`, clear of both
+/// events. A section too short for a line, or whose line rises or falls several times faster than
+/// fibre of the band at `wavelength` does, takes what the other sections' fibre loses together (the
+/// backscatter slope where none reads a line).
+void ComputeSectionAttenuations(std::span<const TracePoint> raw, std::span<AnalysisEvent> events, int count,
+                                int pulseSamples, float backscatterSlope, double wavelength);

@@ -109,6 +109,7 @@ class StretchFit {
     double sum = 0.0;
     for (const double mean : means_) sum += mean;
     level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
+    for (int k = 0; k * block_ < p_; ++k) rampShape_.push_back(RampMean(k * block_));
   }
 
   int Blocks() const { return static_cast<int>(means_.size()); }
@@ -121,15 +122,20 @@ class StretchFit {
     Column ramp(means_.size(), 0.0);
     for (int j = 0; j < Blocks(); ++j) {
       if (Start(j + 1) <= at) continue;
-      double sum = block_;
-      if (Start(j) < at + p_) {
-        sum = 0.0;
-        for (int i = Start(j); i < Start(j + 1); ++i) sum += std::clamp((i - at + 0.5) / p_, 0.0, 1.0);
-      }
-      ramp[static_cast<std::size_t>(j)] = -sum / block_;
+      ramp[static_cast<std::size_t>(j)] = Start(j) < at + p_ ? RampMean(Start(j) - at) : -1.0;
     }
     return ramp;
   }
+
+  // The means of the ramp of a step at the start of a block, over the blocks it changes in from
+  // there: the same wherever the block lies.
+  const Column& RampShape() const { return rampShape_; }
+
+  // Means a pulse mean spans.
+  int PerPulse() const { return std::max(1, p_ / block_); }
+
+  // Whether the stretch holds more pulse lengths than a fit of `terms` terms has.
+  bool Holds(int terms) const { return static_cast<double>(Blocks()) / PerPulse() > terms; }
 
   Terms With(const Terms& terms, Column column) const {
     const std::size_t m = terms.columns.size();
@@ -154,9 +160,7 @@ class StretchFit {
   // pulse lengths than it has terms.
   std::optional<Fit> Solve(const Terms& terms) const {
     const int m = static_cast<int>(terms.columns.size());
-    const int perPulse = std::max(1, p_ / block_);
-    const double pulses = static_cast<double>(Blocks()) / perPulse;
-    if (pulses <= m) return std::nullopt;
+    if (!Holds(m)) return std::nullopt;
     std::optional<std::vector<double>> inverse = Inverse(terms.products, m);
     if (!inverse) return std::nullopt;
     Fit fit;
@@ -168,45 +172,52 @@ class StretchFit {
       }
     }
     fit.residuals = means_;
-    std::vector<double> left(means_.size() + 1, 0.0);  // running sums of the residuals
     for (std::size_t j = 0; j < means_.size(); ++j) {
       for (int t = 0; t < m; ++t) {
         fit.residuals[j] -= fit.coefficients[static_cast<std::size_t>(t)] * terms.columns[static_cast<std::size_t>(t)][j];
       }
-      left[j + 1] = left[j] + fit.residuals[j];
     }
-    std::vector<double> differences;
-    const auto pulseMean = [&](int j) {
-      return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
-    };
-    AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, std::max(1, perPulse / 2), differences);
-    fit.noise = receiverPower_ > 0.0 ? receiverPower_ / PowerOfLevel(level_)
-                                     : PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - m));
+    std::vector<double> differences = PulseDifferences(fit.residuals);
+    fit.noise = Noise(differences, m);
     fit.inverse = std::move(*inverse);
     return fit;
   }
 
-  // How much of the squares `fit` leaves a further term `column` would take away: its product with
-  // the residuals, squared, over its square once the terms fitted are taken out of it.
-  double Reduction(const Terms& terms, const Fit& fit, const Column& column) const {
-    const std::size_t m = terms.columns.size();
-    std::vector<double> products(m);
-    for (std::size_t t = 0; t < m; ++t) products[t] = Dot(terms.columns[t], column);
-    double fitted = 0.0;
-    for (std::size_t r = 0; r < m; ++r) {
-      for (std::size_t c = 0; c < m; ++c) fitted += products[r] * fit.inverse[r * m + c] * products[c];
-    }
-    const double left = Dot(column, column) - fitted;
-    const double along = Dot(column, fit.residuals);
-    return left > 0.0 ? along * along / left : 0.0;
+  // The noise of a pulse mean a fit of `terms` terms leaves whose residuals' pulse-mean
+  // differences are `differences` (overwritten), with the share of it the terms took away given
+  // back; the receiver's, where it is read beyond the stretch.
+  double Noise(std::vector<double>& differences, int terms) const {
+    if (!ReadsOwnNoise()) return receiverPower_ / PowerOfLevel(level_);
+    const double pulses = static_cast<double>(Blocks()) / PerPulse();
+    return PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - terms));
   }
+
+  // The differences of the pulse means of `values`, two pulse lengths apart, as the noise along
+  // the trace is measured.
+  std::vector<double> PulseDifferences(const Column& values) const {
+    const int perPulse = PerPulse();
+    std::vector<double> left(values.size() + 1, 0.0);  // running sums
+    for (std::size_t j = 0; j < values.size(); ++j) left[j + 1] = left[j] + values[j];
+    std::vector<double> differences;
+    const auto pulseMean = [&](int j) {
+      return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
+    };
+    AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, PulseStride(), differences);
+    return differences;
+  }
+
+  // Whether a fit's noise is read from what it leaves, not the receiver's read beyond the stretch.
+  bool ReadsOwnNoise() const { return !(receiverPower_ > 0.0); }
+
+  // Means between the starts of two pulse-mean differences.
+  int PulseStride() const { return std::max(1, PerPulse() / 2); }
 
   // The variance of one mean as independent means would hold it: each holds its block's share of
   // the noise correlated over a pulse length (no less than a pulse mean's).
-  double MeanVariance(const Fit& fit) const {
-    const double perBlock = std::max(1.0, 1.5 * p_ / block_);
-    return fit.noise * fit.noise * perBlock;
-  }
+  double MeanVariance(const Fit& fit) const { return fit.noise * fit.noise * MeansPerPulseNoise(); }
+
+  // Independent means one mean counts as, inverted: its share of the noise correlated over a pulse.
+  double MeansPerPulseNoise() const { return std::max(1.0, 1.5 * p_ / block_); }
 
   // The variance of the fitted coefficient `term`.
   double Variance(const Fit& fit, int term) const {
@@ -223,7 +234,7 @@ class StretchFit {
 
   // Pulse lengths of fit the noise a fit leaves rests on: those of the stretch less its terms.
   double Degrees(const Fit& fit) const {
-    return static_cast<double>(Blocks()) / std::max(1, p_ / block_) - static_cast<double>(fit.coefficients.size());
+    return static_cast<double>(Blocks()) / PerPulse() - static_cast<double>(fit.coefficients.size());
   }
 
   // Every later fit reads its noise as the receiver's `power` (a pulse mean's, in linear power)
@@ -238,10 +249,18 @@ class StretchFit {
   }
 
  private:
+  // The ramp's mean over the block `offset` samples behind the step's start, taken as a drop.
+  double RampMean(int offset) const {
+    double sum = 0.0;
+    for (int i = offset; i < offset + block_; ++i) sum += std::clamp((i + 0.5) / p_, 0.0, 1.0);
+    return -sum / block_;
+  }
+
   int first_;
   int p_;
   int block_;
   std::vector<double> means_;
+  Column rampShape_;
   double level_ = 0.0;  // mean of the means
   double receiverPower_ = 0.0;
   Terms line_;
@@ -292,52 +311,255 @@ std::vector<char> NearPeaks(const std::vector<double>& reductions) {
   return near;
 }
 
+// A fit of the terms fitted and a step more at the start of any block, read from the fit of the
+// terms at the cost of a few means and pulse lengths rather than a fit afresh: a ramp is 0 in front
+// of its place and -1 a pulse length on, so its product with a column is the column's sum behind the
+// ramp and its few means on it, and its pulse-mean differences are 0 but where they reach the ramp.
+// What each ramp shares with the terms is carried from round to round as the terms grow by a step.
+class OneStepMore {
+ public:
+  explicit OneStepMore(const StretchFit& stretch)
+      : stretch_(stretch), products_(static_cast<std::size_t>(stretch.Blocks()) * kMostTerms, 0.0),
+        fitted_(static_cast<std::size_t>(stretch.Blocks()), 0.0), squares_(fitted_.size(), 0.0) {
+    const Column& shape = stretch.RampShape();
+    const int blocks = stretch.Blocks();
+    rampSums_.assign(shape.size() + 1, 0.0);
+    for (std::size_t k = 0; k < shape.size(); ++k) rampSums_[k + 1] = rampSums_[k] + shape[k];
+    for (int block = 0; block < blocks; ++block) {
+      double square = 0.0;
+      for (std::size_t k = 0; k < shape.size() && block + static_cast<int>(k) < blocks; ++k) square += shape[k] * shape[k];
+      squares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(shape.size()));
+    }
+  }
+
+  // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
+  // ramp at the start of `added`.
+  void Fitted(const Terms& terms, const Fit& fit, int added) {
+    const std::size_t m = terms.columns.size();
+    if (terms_ == nullptr) {
+      for (const Column& column : terms.columns) AddTerm(column);
+      for (std::size_t block = 0; block < fitted_.size(); ++block) {
+        const double* u = ProductsOf(block);
+        double fitted = 0.0;
+        for (std::size_t r = 0; r < m; ++r) {
+          for (std::size_t c = 0; c < m; ++c) fitted += u[r] * fit.inverse[r * m + c] * u[c];
+        }
+        fitted_[block] = fitted;
+      }
+    } else {
+      // The new ramp less its share in the terms before it adds to each ramp's share in the terms
+      // its product with that, squared, over its own square.
+      const auto at = static_cast<std::size_t>(added);
+      const std::vector<double> solved = Solved(ProductsOf(at), previousInverse_, m - 1);
+      const double left = squares_[at] - fitted_[at];
+      AddTerm(terms.columns.back());
+      for (std::size_t block = 0; block < fitted_.size(); ++block) {
+        const double* u = ProductsOf(block);
+        double across = u[m - 1];
+        for (std::size_t t = 0; t + 1 < m; ++t) across -= u[t] * solved[t];
+        fitted_[block] += across * across / left;
+      }
+    }
+    terms_ = &terms;
+    fit_ = &fit;
+    previousInverse_ = fit.inverse;
+    residualsBehind_ = SumsBehind(fit.residuals);
+    residualDifferences_ = stretch_.PulseDifferences(fit.residuals);
+  }
+
+  // How much of the squares the fit leaves a step at the start of `block` takes away: its product
+  // with the residuals, squared, over its square once the terms fitted are taken out of it.
+  double Reduction(int block) const {
+    const double left = Left(block);
+    const double along = Product(fit_->residuals, residualsBehind_, block);
+    return left > 0.0 ? along * along / left : 0.0;
+  }
+
+  // How many times its noise the step at the start of `block` reads in the fit with it: its
+  // coefficient over its noise, which the pulse-mean differences of what that fit leaves tell.
+  // None where the fit with it is singular, or so nearly that a fit afresh decides.
+  std::optional<double> Sigmas(int block) {
+    const auto b = static_cast<std::size_t>(block);
+    const double left = Left(block);
+    if (!(left > kRoundingShare * squares_[b])) return std::nullopt;
+    const std::size_t m = terms_->columns.size();
+    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
+    const double coefficient = Product(fit_->residuals, residualsBehind_, block) / left;
+    std::vector<double>& differences = scratch_;
+    if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
+    // What the fit with the step leaves differs from what the fit leaves by the coefficient times
+    // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
+    // within its reach.
+    differences = residualDifferences_;
+    for (std::size_t t = 0; t < m; ++t) {
+      const Reach& reach = reaches_[t];
+      const double weight = coefficient * solved[t];
+      for (int i = reach.first; i < reach.last; ++i) {
+        differences[static_cast<std::size_t>(i)] += weight * differences_[t][static_cast<std::size_t>(i)];
+      }
+    }
+    const int perPulse = stretch_.PerPulse();
+    const int stride = stretch_.PulseStride();
+    const int shaped = static_cast<int>(rampSums_.size()) - 1;
+    const int firstReached = std::max(0, (block - 3 * perPulse) / stride);
+    const int lastReached = std::min(static_cast<int>(differences.size()), (block + shaped) / stride + 1);
+    for (int i = firstReached; i < lastReached; ++i) {
+      const int k = i * stride;
+      differences[static_cast<std::size_t>(i)] -= coefficient * (RampMean(block, k + 2 * perPulse) - RampMean(block, k));
+    }
+    return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, static_cast<int>(m) + 1), left);
+  }
+
+ private:
+  // Where a ramp's square shrinks below this share of itself once the terms are taken out, the
+  // rounding of the sums weighs on what is left.
+  static constexpr double kRoundingShare = 1e-9;
+  // Terms a search for steps fits at most.
+  static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
+
+  // The pulse-mean differences [first, last) of a term that are not 0.
+  struct Reach {
+    int first = 0;
+    int last = 0;
+  };
+
+  static Column SumsBehind(const Column& column) {
+    Column behind(column.size() + 1, 0.0);
+    for (std::size_t j = column.size(); j-- > 0;) behind[j] = behind[j + 1] + column[j];
+    return behind;
+  }
+
+  static std::vector<double> Solved(const double* u, const std::vector<double>& inverse, std::size_t m) {
+    std::vector<double> solved(m, 0.0);
+    for (std::size_t r = 0; r < m; ++r) {
+      for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * u[c];
+    }
+    return solved;
+  }
+
+  const double* ProductsOf(std::size_t block) const { return products_.data() + block * kMostTerms; }
+
+  void AddTerm(const Column& column) {
+    const Column behind = SumsBehind(column);
+    const std::size_t t = differences_.size();
+    for (std::size_t block = 0; block < fitted_.size(); ++block) {
+      products_[block * kMostTerms + t] = Product(column, behind, static_cast<int>(block));
+    }
+    differences_.push_back(stretch_.PulseDifferences(column));
+    const Column& d = differences_.back();
+    Reach reach{static_cast<int>(d.size()), 0};
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      if (d[i] == 0.0) continue;
+      reach.first = std::min(reach.first, static_cast<int>(i));
+      reach.last = static_cast<int>(i) + 1;
+    }
+    reaches_.push_back(reach);
+  }
+
+  // The noise of the step of a ramp whose square, once the terms are taken out, is `left`, where a
+  // pulse mean has `noise`.
+  double Sigma(double noise, double left) const {
+    return std::max(kLeastStepSigmaDb, std::sqrt(noise * noise * stretch_.MeansPerPulseNoise() / left));
+  }
+
+  // The ramp's square once the terms are taken out of it.
+  double Left(int block) const {
+    const auto b = static_cast<std::size_t>(block);
+    return squares_[b] - fitted_[b];
+  }
+
+  double Product(const Column& column, const Column& behind, int block) const {
+    const Column& shape = stretch_.RampShape();
+    const int blocks = stretch_.Blocks();
+    double product = 0.0;
+    std::size_t k = 0;
+    for (; k < shape.size() && block + static_cast<int>(k) < blocks; ++k) {
+      product += column[static_cast<std::size_t>(block) + k] * shape[k];
+    }
+    return product - behind[static_cast<std::size_t>(block) + k];
+  }
+
+  // The mean of the ramp at the start of `block` over the pulse length of means from `from`.
+  double RampMean(int block, int from) const {
+    const auto sumBefore = [&](int j) {
+      const int into = j - block;
+      if (into <= 0) return 0.0;
+      const int shaped = static_cast<int>(rampSums_.size()) - 1;
+      return into <= shaped ? rampSums_[static_cast<std::size_t>(into)] : rampSums_.back() - (into - shaped);
+    };
+    return (sumBefore(from + stretch_.PerPulse()) - sumBefore(from)) / stretch_.PerPulse();
+  }
+
+  const StretchFit& stretch_;
+  const Terms* terms_ = nullptr;
+  const Fit* fit_ = nullptr;
+  std::vector<double> products_;               // per block, of its ramp with each term
+  std::vector<double> fitted_;                 // per block, of its ramp's square the terms take
+  std::vector<double> squares_;                // per block, of its ramp
+  std::vector<Column> differences_;            // per term, of its pulse means
+  std::vector<Reach> reaches_;                 // per term
+  std::vector<double> previousInverse_;        // of the products of the terms fitted last
+  Column residualsBehind_;
+  Column residualDifferences_;
+  Column rampSums_;  // running sums of the ramp's shape
+  std::vector<double> scratch_;
+};
+
 // The places of the steps the stretch holds, one more each round: of the places near those where
 // a step takes the most from what the fit leaves, the one whose step reads the most times the
-// noise the fit with it leaves, while that is a few times. `ramps` holds each place's step, empty
-// where none fits.
-std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<Column>& ramps, int p) {
+// noise the fit with it leaves, while that is a few times. `open` tells the blocks at whose start
+// a step fits.
+std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<char>& open, int p) {
   std::vector<int> found;
   Terms terms = stretch.Line();
-  std::vector<double> reductions(ramps.size());
-  while (found.size() < kMostSteps) {
-    const std::optional<Fit> current = stretch.Solve(terms);
+  std::vector<double> reductions(open.size());
+  OneStepMore more(stretch);
+  std::optional<Fit> current;
+  int added = -1;
+  // A fit with one more step that the stretch cannot hold reads no step.
+  while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
+    current = stretch.Solve(terms);
     if (!current) break;
-    for (std::size_t j = 0; j < ramps.size(); ++j) {
-      const bool open = !ramps[j].empty() && Apart(found, stretch.Start(static_cast<int>(j)), p);
-      reductions[j] = open ? stretch.Reduction(terms, *current, ramps[j]) : 0.0;
+    more.Fitted(terms, *current, added);
+    for (std::size_t j = 0; j < open.size(); ++j) {
+      const bool isOpen = open[j] && Apart(found, stretch.Start(static_cast<int>(j)), p);
+      reductions[j] = isOpen ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
     const std::vector<char> near = NearPeaks(reductions);
     const int term = kLineTerms + static_cast<int>(found.size());
     double clearest = kKeptSigmas;
     std::optional<std::size_t> next;
-    for (std::size_t j = 0; j < ramps.size(); ++j) {
+    for (std::size_t j = 0; j < open.size(); ++j) {
       if (!near[j] || reductions[j] <= 0.0) continue;
-      const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, ramps[j]));
-      if (!fit) continue;
-      const double sigmas = std::fabs(fit->coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(*fit, term);
-      if (sigmas >= clearest) {
-        clearest = sigmas;
+      std::optional<double> sigmas = more.Sigmas(static_cast<int>(j));
+      if (!sigmas) {
+        const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))));
+        if (!fit) continue;
+        sigmas = std::fabs(fit->coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(*fit, term);
+      }
+      if (*sigmas >= clearest) {
+        clearest = *sigmas;
         next = j;
       }
     }
     if (!next) break;
-    found.push_back(stretch.Start(static_cast<int>(*next)));
-    terms = stretch.With(terms, ramps[*next]);
+    added = static_cast<int>(*next);
+    found.push_back(stretch.Start(added));
+    terms = stretch.With(terms, stretch.Step(found.back()));
   }
   std::sort(found.begin(), found.end());
   return found;
 }
 
-// Each place's step, where it has a mean of fibre in front of it and behind its ramp; empty elsewhere.
-std::vector<Column> Ramps(const StretchFit& stretch, int first, int last, int p) {
+// The blocks at whose start a step has a mean of fibre in front of it and behind its ramp.
+std::vector<char> OpenBlocks(const StretchFit& stretch, int first, int last, int p) {
   const int b = stretch.BlockSamples();
-  std::vector<Column> ramps(static_cast<std::size_t>(stretch.Blocks()));
+  std::vector<char> open(static_cast<std::size_t>(stretch.Blocks()), 0);
   for (int j = 0; j < stretch.Blocks(); ++j) {
     const int at = stretch.Start(j);
-    if (at - first >= b && last - (at + p) >= b) ramps[static_cast<std::size_t>(j)] = stretch.Step(at);
+    open[static_cast<std::size_t>(j)] = at - first >= b && last - (at + p) >= b ? 1 : 0;
   }
-  return ramps;
+  return open;
 }
 
 }  // namespace
@@ -348,7 +570,7 @@ FibreReading FibreReadJointly(std::span<const TracePoint> raw, int first, int la
   last = std::min(last, static_cast<int>(raw.size()));
   if (!ScanReaches(first, last, p)) return {};
   const StretchFit stretch(raw, first, last, p);
-  const std::optional<Fit> fit = FitSteps(stretch, FindSteps(stretch, Ramps(stretch, first, last, p), p));
+  const std::optional<Fit> fit = FitSteps(stretch, FindSteps(stretch, OpenBlocks(stretch, first, last, p), p));
   if (!fit) return {};
   return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
           stretch.Degrees(*fit)};
@@ -364,10 +586,10 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
   if (!ScanReaches(first, last, p)) return readings;
   StretchFit stretch(raw, first, last, p);
   const int b = stretch.BlockSamples();
-  const std::vector<Column> ramps = Ramps(stretch, first, last, p);
+  const std::vector<char> open = OpenBlocks(stretch, first, last, p);
   if (fibre.powerNoise > 0.0) stretch.UseReceiverNoise(fibre.powerNoise);
   const double standOut = fibre.powerNoise > 0.0 ? kPooledStandOutSigmas : kStepStandOutSigmas;
-  std::vector<int> found = FindSteps(stretch, ramps, p);
+  std::vector<int> found = FindSteps(stretch, open, p);
   std::optional<Fit> fit = FitSteps(stretch, found);
   if (!fit) return readings;
   // The steps share the stretch's few dozen pulse lengths of fibre with its slope, whose error each
@@ -379,7 +601,7 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
     const double variance =
         slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
     stretch.LeanSlopeOn(slope.slope, stretch.MeanVariance(*fit) / variance);
-    found = FindSteps(stretch, ramps, p);
+    found = FindSteps(stretch, open, p);
     fit = FitSteps(stretch, found);
     if (!fit) return readings;
   }

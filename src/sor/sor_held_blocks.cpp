@@ -1,8 +1,12 @@
 #include "sor/sor_held_blocks.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "sor/byte_reader.h"
 #include "sor/sor_block_parsers.h"
@@ -28,15 +32,9 @@ bool IsSavesOwn(std::string_view name) {
   return name == kSorBlockUserName || name == kSorBlockVendor || name == kSorBlockCksum;
 }
 
-/// Whether `name` can be an identifier: printable text. An entry without a name, or one whose name
-/// holds other bytes (a garbled map), has none: its bytes and a zero may stand anywhere.
-bool IsIdentifier(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-}
-
 /// Whether the entry lists a body and its identifier stands where the map's sizes place it.
 bool Stands(Image image, const SorMappedBlock& block) {
-  return block.size > 0 && IsIdentifier(block.name) && lumivane::ByteReader(image).NameAt(block.offset, block.name);
+  return block.size > 0 && IsSorIdentifier(block.name) && lumivane::ByteReader(image).NameAt(block.offset, block.name);
 }
 
 /// Whether one of the block names, with its zero byte, stands at `at`.
@@ -55,20 +53,79 @@ bool EndsALongerName(Image image, std::int64_t at, std::string_view name) {
   });
 }
 
-/// The first "name\0" at or after `from` that is no tail of a longer block name, or -1.
-std::int64_t FindName(Image image, std::int64_t from, std::string_view name) {
-  if (!IsIdentifier(name) || from >= static_cast<std::int64_t>(image.size())) return -1;
-  const auto first = image.begin() + from;
-  for (auto it = first; it != image.end();) {
-    it = std::search(it, image.end(), name.begin(), name.end(),
-                     [](std::uint8_t byte, char letter) { return byte == static_cast<std::uint8_t>(letter); });
-    if (it == image.end()) return -1;
-    const auto after = it + static_cast<std::ptrdiff_t>(name.size());
-    if (after != image.end() && *after == 0 && !EndsALongerName(image, it - image.begin(), name)) return it - image.begin();
-    ++it;
+/// Every place where a name the map lists, or a block name, stands as an identifier ("name\0") that
+/// is no tail of a longer block name, found in one pass over the image: a map of thousands of entries
+/// is searched as fast as one of ten.
+class NameIndex {
+ public:
+  NameIndex(Image image, const SorMapLayout& layout) {
+    std::unordered_map<std::string_view, std::vector<std::int64_t>> places;
+    for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
+      const std::string_view name = layout.blocks[k].name;
+      if (IsSorIdentifier(name)) places.try_emplace(name);
+      if (layout.blocks[k].size > 0) lastListed_[name] = k;
+    }
+    for (const std::string_view name : kSorBlockNames) places.try_emplace(name);
+    std::vector<std::size_t> lengths;
+    for (const auto& [name, at] : places) lengths.push_back(name.size());
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    const std::size_t longest = lengths.empty() ? 0 : lengths.back();
+    const char* const text = reinterpret_cast<const char*>(image.data());
+    std::size_t printable = 0;  // printable bytes right in front of the current one
+    for (std::size_t z = 0; z < image.size(); ++z) {
+      const std::uint8_t byte = image[z];
+      if (byte != 0) {
+        printable = byte >= 0x20 && byte < 0x7F ? std::min(printable + 1, longest) : 0;
+        continue;
+      }
+      for (const std::size_t length : lengths) {
+        if (length > printable) break;
+        const std::string_view name(text + z - length, length);
+        const auto it = places.find(name);
+        const auto at = static_cast<std::int64_t>(z - length);
+        if (it == places.end() || EndsALongerName(image, at, name)) continue;
+        it->second.push_back(at);
+        all_.push_back({at, it->first});
+      }
+      printable = 0;
+    }
+    places_ = std::move(places);
+    std::sort(all_.begin(), all_.end(), [](const Place& a, const Place& b) { return a.at < b.at; });
   }
-  return -1;
-}
+
+  /// The first identifier of `name` at or after `from`, or -1.
+  std::int64_t Find(std::int64_t from, std::string_view name) const {
+    const auto it = places_.find(name);
+    if (it == places_.end()) return -1;
+    const auto at = std::lower_bound(it->second.begin(), it->second.end(), from);
+    return at == it->second.end() ? -1 : *at;
+  }
+
+  /// The first identifier at or after `from` of a block the map lists with a body at an entry after
+  /// `after` (any entry where `after` is none), other than blocks named `except`; -1 where none stands.
+  std::int64_t FirstListed(std::int64_t from, std::string_view except = {},
+                           std::optional<std::size_t> after = std::nullopt) const {
+    auto it = std::lower_bound(all_.begin(), all_.end(), from, [](const Place& p, std::int64_t at) { return p.at < at; });
+    for (; it != all_.end(); ++it) {
+      const auto listed = lastListed_.find(it->name);
+      if (listed != lastListed_.end() && it->name != except && (!after || listed->second > *after)) return it->at;
+    }
+    return -1;
+  }
+
+  /// Whether the map lists a block of `name` with a body.
+  bool Listed(std::string_view name) const { return lastListed_.contains(name); }
+
+ private:
+  struct Place {
+    std::int64_t at;
+    std::string_view name;
+  };
+  std::unordered_map<std::string_view, std::vector<std::int64_t>> places_;
+  std::unordered_map<std::string_view, std::size_t> lastListed_;  // the last entry listing each name with a body
+  std::vector<Place> all_;                                         // every identifier, in file order
+};
 
 /// Whether the block of kSorBlockParsers[index], with its identifier taken as standing at `start`,
 /// is whole in [start, end): its fields end inside it, and the bytes behind them are the instrument's
@@ -148,25 +205,14 @@ std::vector<SorHeldBlock> Revision1(Image image, const SorMapLayout& layout, con
   return held;
 }
 
-/// The start of the first held block after `at`, or the file's end.
-std::int64_t NextStart(const std::vector<SorHeldBlock>& held, std::int64_t at, std::int64_t length) {
-  std::int64_t next = length;
-  for (const SorHeldBlock& other : held) {
-    if (other.start > at) next = std::min(next, other.start);
-  }
-  return next;
-}
+/// The entries of the blocks held, by where each starts (no two start at one place): a map of
+/// thousands of entries is placed as fast as one of ten.
+using HeldStarts = std::map<std::int64_t, std::size_t>;
 
-/// The first identifier at or after `from` of a block the map lists with a body, other than blocks
-/// named `except`; -1 where none stands.
-std::int64_t FirstListedName(Image image, const SorMapLayout& layout, std::int64_t from, std::string_view except = {}) {
-  std::int64_t first = -1;
-  for (const SorMappedBlock& listed : layout.blocks) {
-    if (listed.size <= 0 || listed.name == except) continue;
-    const std::int64_t at = FindName(image, from, listed.name);
-    if (at >= 0 && (first < 0 || at < first)) first = at;
-  }
-  return first;
+/// The start of the first held block after `at`, or the file's end.
+std::int64_t NextStart(const HeldStarts& starts, std::int64_t at, std::int64_t length) {
+  const auto next = starts.upper_bound(at);
+  return next == starts.end() ? length : next->first;
 }
 
 /// Where the fields of the block of kSorBlockParsers[parser] at `start` end by its counts, or -1 where
@@ -190,18 +236,16 @@ std::int64_t CountedFieldsEnd(Image image, std::size_t parser, std::int64_t star
 /// `found` by its name ends too at the identifier of a block of the standard the map does not list,
 /// which the reader finds by its name as well (a save that writes that block anew lists it, and its
 /// entry takes the first of its name, which the file held unlisted).
-std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t k, std::int64_t start,
-                           std::int64_t next, const SorMapBlock& map, bool found) {
+std::int64_t FoundBlockEnd(Image image, const NameIndex& names, const SorMapLayout& layout, std::size_t k,
+                           std::int64_t start, std::int64_t next, const SorMapBlock& map, bool found) {
   const std::string_view own = layout.blocks[k].name;
   std::int64_t named = next;
   const auto endAt = [&](std::int64_t at) {
     if (at >= 0) named = std::min(named, at);
   };
-  endAt(FirstListedName(image, layout, start + 1, own));
+  endAt(names.FirstListed(start + 1, own));
   for (const std::string_view name : kSorBlockNames) {
-    if (name != own && (IsSavesOwn(name) || (found && layout.Listed(name) == nullptr))) {
-      endAt(FindName(image, start + 1, name));
-    }
+    if (name != own && (IsSavesOwn(name) || (found && !names.Listed(name)))) endAt(names.Find(start + 1, name));
   }
   const std::size_t parser = SorParserIndex(layout.blocks[k].name);
   if (named == next || parser == kSorBlockParsers.size()) return named;
@@ -211,8 +255,8 @@ std::int64_t FoundBlockEnd(Image image, const SorMapLayout& layout, std::size_t 
 /// Whether the name at `at` lies among the counted fields of the block held in front of it, and those
 /// fields end exactly where the next identifier of a listed block stands: the counts agree with the
 /// bytes up to that block, and the name is their data.
-bool InsideCountedFields(Image image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                         const SorMapBlock& map, std::int64_t at) {
+bool InsideCountedFields(Image image, const NameIndex& names, const SorMapLayout& layout,
+                         const std::vector<SorHeldBlock>& held, const SorMapBlock& map, std::int64_t at) {
   std::size_t front = held.size();
   for (std::size_t k = 0; k < held.size(); ++k) {
     if (held[k].start >= 0 && held[k].start < at && (front == held.size() || held[k].start > held[front].start)) front = k;
@@ -222,7 +266,7 @@ bool InsideCountedFields(Image image, const SorMapLayout& layout, const std::vec
   if (parser == kSorBlockParsers.size()) return false;
   const std::int64_t fieldsEnd = CountedFieldsEnd(image, parser, held[front].start, map);
   if (fieldsEnd <= at) return false;
-  return fieldsEnd == FirstListedName(image, layout, at + 1);
+  return fieldsEnd == names.FirstListed(at + 1);
 }
 
 /// Whether entry k's map size, ending it at `mappedEnd`, is borne out by the blocks around it: the entry
@@ -248,7 +292,7 @@ bool PlacedByTheBlocksAround(const SorMapLayout& layout, std::size_t k, std::int
 /// bytes are theirs (the file ended inside one of them, and a save wrote its own blocks behind). One
 /// whose name stands where the sizes counted back from the file's end place it is there.
 bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                           std::size_t k) {
+                           const HeldStarts& starts, std::size_t k) {
   const SorMappedBlock& block = layout.blocks[k];
   const auto length = static_cast<std::int64_t>(image.size());
   if (block.size <= 0 || IsSearchedName(block.name) || block.offset >= length || StandsAnyName(image, block.offset)) {
@@ -259,17 +303,15 @@ bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::v
   if (front == 0 || held[front - 1].start != layout.blocks[front - 1].offset) return false;
   const std::int64_t fromTheEnd = length - layout.end;
   if (fromTheEnd != 0 && lumivane::ByteReader(image).NameAt(block.offset + fromTheEnd, block.name)) return false;
-  const std::int64_t next = NextStart(held, block.offset, length);
+  const std::int64_t next = NextStart(starts, block.offset, length);
   std::int64_t reach = block.offset;
   for (std::size_t j = k; j < layout.blocks.size() && reach < next - std::min<std::int64_t>(fromTheEnd, 0); ++j) {
     if (layout.blocks[j].size <= 0) continue;
     if (IsSearchedName(layout.blocks[j].name)) break;
     reach += layout.blocks[j].size;
   }
-  bool nextCountedFromTheEnd = false;
-  for (std::size_t j = 0; j < held.size(); ++j) {
-    nextCountedFromTheEnd = nextCountedFromTheEnd || (held[j].start == next && next == layout.blocks[j].offset + fromTheEnd);
-  }
+  const auto nextHeld = starts.find(next);
+  const bool nextCountedFromTheEnd = nextHeld != starts.end() && next == layout.blocks[nextHeld->second].offset + fromTheEnd;
   return reach == next || reach > length || (fromTheEnd < 0 && nextCountedFromTheEnd && reach == next - fromTheEnd);
 }
 
@@ -306,23 +348,27 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   if (MapPlacesEveryBlock(image, layout)) return Mapped(image, layout);
   const auto length = static_cast<std::int64_t>(image.size());
   const std::size_t count = layout.blocks.size();
+  const NameIndex names(image, layout);
   std::vector<SorHeldBlock> held(count);
   // Identifiers where the map's sizes put them hold those blocks; a name inside them is their data.
   // The sizes place a block counted on from the map's end, and as well counted back from the file's
   // end: where a size in front is damaged, those behind it still place theirs (a save appends this
   // system's blocks to a file whose map it keeps, so they stand there however the file is damaged).
-  for (std::size_t k = 0; k < count; ++k) {
-    if (Stands(image, layout.blocks[k])) held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
-  }
-  const auto taken = [&](std::int64_t at) {
-    return std::any_of(held.begin(), held.end(), [&](const SorHeldBlock& block) { return block.start == at; });
+  HeldStarts starts;
+  const auto hold = [&](std::size_t k, const SorHeldBlock& block) {
+    held[k] = block;
+    starts.emplace(block.start, k);
   };
+  for (std::size_t k = 0; k < count; ++k) {
+    if (Stands(image, layout.blocks[k])) hold(k, {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size});
+  }
+  const auto taken = [&](std::int64_t at) { return starts.contains(at); };
   // Another maker's block without its name, where the sizes around it place it: before the blocks
   // counted back from the end, whose names may stand inside it, and again behind them.
   const auto placeNameless = [&] {
     for (std::size_t k = 0; k < count; ++k) {
-      if (held[k].start < 0 && !taken(layout.blocks[k].offset) && PlacedBehindHeldBlock(image, layout, held, k)) {
-        held[k] = {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size};
+      if (held[k].start < 0 && !taken(layout.blocks[k].offset) && PlacedBehindHeldBlock(image, layout, held, starts, k)) {
+        hold(k, {layout.blocks[k].offset, layout.blocks[k].offset + layout.blocks[k].size});
       }
     }
   };
@@ -340,7 +386,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     block.offset += fromTheEnd;
     if (held[k].start < 0 && block.offset >= layout.mapSize && !taken(block.offset) && !insideBounded(block.offset) &&
         Stands(image, block)) {
-      held[k] = {block.offset, block.offset + block.size};
+      hold(k, {block.offset, block.offset + block.size});
     }
   }
   placeNameless();
@@ -356,12 +402,8 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (block.start < 0 || taken(block.end)) continue;
     const std::size_t parser = SorParserIndex(layout.blocks[k].name);
     if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
-    std::int64_t bound = NextStart(held, block.start, length);
-    for (std::size_t j = k + 1; j < count; ++j) {
-      if (layout.blocks[j].size <= 0) continue;
-      const std::int64_t at = FindName(image, block.start + 1, layout.blocks[j].name);
-      if (at >= 0) bound = std::min(bound, at);
-    }
+    std::int64_t bound = NextStart(starts, block.start, length);
+    if (const std::int64_t at = names.FirstListed(block.start + 1, {}, k); at >= 0) bound = std::min(bound, at);
     if (block.end > bound && parser < kSorBlockParsers.size()) {
       auto trial = std::make_unique<SorRecord>();
       trial->Map = map;
@@ -377,10 +419,9 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     const SorMappedBlock& block = layout.blocks[k];
     if (held[k].start >= 0 || block.size <= 0) continue;
-    for (std::int64_t at = FindName(image, layout.mapSize, block.name); at >= 0;
-         at = FindName(image, at + 1, block.name)) {
-      if (!insideStanding(at) && !taken(at) && !InsideCountedFields(image, layout, held, map, at)) {
-        held[k].start = at;
+    for (std::int64_t at = names.Find(layout.mapSize, block.name); at >= 0; at = names.Find(at + 1, block.name)) {
+      if (!insideStanding(at) && !taken(at) && !InsideCountedFields(image, names, layout, held, map, at)) {
+        hold(k, {at, 0});
         break;
       }
     }
@@ -396,8 +437,8 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     // A block found by its identifier ends at the names in front of the next block held, unless its map
     // size ends it; one standing where the map places it, only where its size does not end it.
     const bool found = standing[k].start < 0;
-    std::int64_t next = NextStart(held, held[k].start, length);
-    if (found) next = FoundBlockEnd(image, layout, k, held[k].start, next, map, true);
+    std::int64_t next = NextStart(starts, held[k].start, length);
+    if (found) next = FoundBlockEnd(image, names, layout, k, held[k].start, next, map, true);
     const std::size_t parser = SorParserIndex(block.name);
     const bool parsed = parser < kSorBlockParsers.size();
     const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
@@ -406,7 +447,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     if (mappedEnd == next || fitsMapped) {
       held[k].end = mappedEnd;
     } else {
-      held[k].end = found ? next : FoundBlockEnd(image, layout, k, held[k].start, next, map, false);
+      held[k].end = found ? next : FoundBlockEnd(image, names, layout, k, held[k].start, next, map, false);
     }
     // The file ends inside it, or did before a save wrote its own blocks behind it.
     held[k].byCounts = mappedEnd > length && parser < kSorBlockParsers.size() &&
@@ -417,20 +458,29 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   // own name is garbled tells nothing of what its place holds.
   for (std::size_t k = 0; k < count; ++k) {
     const SorMappedBlock& block = layout.blocks[k];
-    if (held[k].start >= 0 || !IsIdentifier(block.name) || block.size <= 0 || block.offset < layout.mapSize ||
+    if (held[k].start >= 0 || !IsSorIdentifier(block.name) || block.size <= 0 || block.offset < layout.mapSize ||
         block.offset >= length ||
         Inside(held, block.offset) || StandsAnyName(image, block.offset)) {
       continue;
     }
-    const std::int64_t next = NextStart(held, block.offset, length);
+    const std::int64_t next = NextStart(starts, block.offset, length);
     const std::size_t parser = SorParserIndex(block.name);
     const std::int64_t mappedEnd = block.offset + block.size;
     const bool fits = mappedEnd <= next && parser < kSorBlockParsers.size() &&
                       block.offset + static_cast<std::int64_t>(block.name.size()) + 1 <= mappedEnd &&
                       ParsesWhole(parser, image, block.offset, mappedEnd, map, true);
-    held[k] = {block.offset, fits ? mappedEnd : next, fits, !fits};
+    hold(k, {block.offset, fits ? mappedEnd : next, fits, !fits});
   }
   return held;
+}
+
+bool IsSorIdentifier(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+bool SorBlockParsesWhole(std::size_t index, Image image, std::int64_t start, std::int64_t end, const SorMapBlock& map,
+                         bool identifierDamaged) {
+  return ParsesWhole(index, image, start, end, map, identifierDamaged);
 }
 
 std::size_t Revision1Parser(std::string_view name) {

@@ -32,6 +32,17 @@ bool MapPlacesEveryBlock(std::span<const std::uint8_t> image, const SorMapLayout
 std::vector<SorHeldBlock> LocateHeldBlocks(std::span<const std::uint8_t> image, const SorMapLayout& layout,
                                            const SorMapBlock& map);
 
+/// Whether a map entry's `name` can stand as a block's identifier: printable text. An entry without a
+/// name, or one whose name holds other bytes (a garbled map), has none: its bytes and a zero may stand
+/// anywhere.
+bool IsSorIdentifier(std::string_view name);
+
+/// Whether the block of kSorBlockParsers[index], its identifier taken as standing at `start` (written
+/// there where `identifierDamaged`), is whole in [start, end): its fields end inside it, and any bytes
+/// behind them are the instrument's own padding.
+bool SorBlockParsesWhole(std::size_t index, std::span<const std::uint8_t> image, std::int64_t start, std::int64_t end,
+                         const SorMapBlock& map, bool identifierDamaged);
+
 /// The index in kSorBlockParsers of the block a revision-1 file holds under `name`, or its size.
 std::size_t Revision1Parser(std::string_view name);
 

@@ -23,11 +23,12 @@ const SorMappedBlock* SorMapLayout::Listed(std::string_view name) const {
 }
 
 bool SorMapLayout::RepeatsAnEntry() const {
-  for (auto it = blocks.begin(); it != blocks.end(); ++it) {
-    const std::string_view name = it->name;
-    if (std::any_of(blocks.begin(), it, [&](const SorMappedBlock& earlier) { return earlier.name == name; })) return true;
-  }
-  return false;
+  // Sorted, so that a map of thousands of entries costs no more than reading it.
+  std::vector<std::string_view> names;
+  names.reserve(blocks.size());
+  for (const SorMappedBlock& block : blocks) names.push_back(block.name);
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
 SorMapLayout ReadSorMapLayout(std::span<const std::uint8_t> image) {

@@ -36,10 +36,6 @@ constexpr std::array<WrittenBlock, 8> kWrittenBlocks = {{
     {kSorBlockVendor, BuildVendorBlock},
 }};
 
-bool IsBlockName(std::string_view name) {
-  return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
-}
-
 /// The source texts of the key events block for the events the record holds now. An event added or
 /// deleted moves the others in the list; each keeps the comment bytes of the source event at its own
 /// time, wherever it stands.
@@ -58,6 +54,21 @@ std::vector<lumivane::SourceText> FollowKeyEvents(const std::vector<lumivane::So
                                             : texts[static_cast<std::size_t>(same - source.begin())]);
   }
   return followed;
+}
+
+/// Whether two records' samples blocks are built alike.
+bool SameSamples(const SorDataPts& a, const SorDataPts& b) {
+  if (a.TotalPointCount != b.TotalPointCount || a.TraceCount != b.TraceCount) return false;
+  for (int t = 0; t < ClampSorCount(a.TraceCount, kSorMaxTraces); ++t) {
+    const SorTraceData& x = a.Traces[t];
+    const SorTraceData& y = b.Traces[t];
+    const std::int32_t points = StoredPointCount(x);
+    if (x.PointCount != y.PointCount || x.ScaleFactor != y.ScaleFactor || points != StoredPointCount(y) ||
+        !std::equal(x.Samples.begin(), x.Samples.begin() + points, y.Samples.begin())) {
+      return false;
+    }
+  }
+  return true;
 }
 
 /// A block written anew, and where the fields it replaces end in the file (nothing: it replaces the
@@ -87,8 +98,8 @@ class SourcePlanner {
     const std::size_t parser = SorParserIndex(block.name);
     const std::int64_t at = record_.Source.BlockOffsets[parser];
     SorBlockBuffer body;
-    block.build(record_, body, {});
     if (at < 0) {
+      block.build(record_, body, {});
       // This system's own blocks join every file it saves; the standard's it lacks are not made up,
       // and bytes of one the reader could not read stay as they were unless the user filled it.
       const bool measurement = block.name == kSorBlockFxdParams || block.name == kSorBlockDataPts;
@@ -111,9 +122,13 @@ class SourcePlanner {
     SorTextLog log;
     const std::int64_t fieldsEnd =
         std::clamp(kSorBlockParsers[parser].parse(blockImage, at, *asRead_, &log, BlockEndOf(record_.Source, parser)), at, end);
+    const bool sameLayout = revision2_ || SameLayoutInBothRevisions(block.name);
+    // The samples block is the largest a save builds; one the user left as read is not built at all.
+    if (sameLayout && block.name == kSorBlockDataPts && SameSamples(record_.DataPts, asRead_->DataPts)) return std::nullopt;
+    block.build(record_, body, {});
     SorBlockBuffer unedited;
     block.build(*asRead_, unedited, {});
-    if (body == unedited && (revision2_ || SameLayoutInBothRevisions(block.name))) return std::nullopt;
+    if (body == unedited && sameLayout) return std::nullopt;
     std::vector<lumivane::SourceText> texts = SourceTexts(log, blockImage);
     if (block.name == kSorBlockKeyEvents) texts = FollowKeyEvents(texts, asRead_->KeyEvents, record_.KeyEvents);
     body.clear();
@@ -121,18 +136,15 @@ class SourcePlanner {
     return Rewrite{std::move(body), fieldsEnd};
   }
 
-  /// The bytes the file holds of a block kept as it was; a block of a known name in a revision-1
-  /// file gets the identifier that revision leaves out.
-  SorBlockBuffer Kept(const SorMappedBlock& mapped, const SorHeldBlock& held) const {
-    SorBlockBuffer bytes(image_.begin() + held.start, image_.begin() + held.end);
-    if (bytes.empty() || revision2_ || !IsBlockName(mapped.name) ||
-        lumivane::ByteReader(image_).NameAt(held.start, mapped.name)) {
-      return bytes;
+  /// Appends the bytes [start, end) the file holds of a block `name` kept as it was; a block of a
+  /// revision-1 file gets the identifier that revision leaves out and revision 2 begins every block with.
+  void AppendKept(std::string_view name, std::int64_t start, std::int64_t end, SorBlockBuffer& out) const {
+    if (end <= start) return;
+    if (!revision2_ && !lumivane::ByteReader(image_).NameAt(start, name)) {
+      out.insert(out.end(), name.begin(), name.end());
+      out.push_back(0);
     }
-    SorBlockBuffer named(mapped.name.begin(), mapped.name.end());
-    named.push_back(0);
-    named.insert(named.end(), bytes.begin(), bytes.end());
-    return named;
+    out.insert(out.end(), image_.begin() + start, image_.begin() + end);
   }
 
   bool Revision2() const { return revision2_; }
@@ -186,283 +198,283 @@ bool Skipped(const SorMapLayout& layout, const SorMappedBlock& mapped) {
   return mapped.name == kSorBlockCksum || mapped.name == kSorBlockMap || (mapped.size == 0 && EmptyRepeat(layout, mapped));
 }
 
-/// A block of this system's to be written anew: in place of the entry `entry` of the file's map, or
-/// after the file's blocks when it has none.
-struct RebuiltBlock {
-  std::string_view name;
-  Rewrite rewrite;
-  std::optional<std::size_t> entry;
-  // Read where the map lists no block of its name: where a layout may write it, left unlisted.
-  std::optional<std::int64_t> unlistedAt;
-};
-
-/// Whether the layout writes `block` where it was read, unlisted, rather than behind the file's blocks.
-bool WrittenWhereRead(const RebuiltBlock& block, const SorLayoutChoice& choice) {
-  return choice.unlistedWhereRead && block.unlistedAt.has_value();
-}
-
-/// Every block the record must write anew, with the entry of the file's map it takes the place of:
-/// the one the reader read it by, else one of its name whose bytes the reader could not read.
-std::vector<RebuiltBlock> RebuiltBlocks(const SorRecord& record, SourcePlanner& planner, const SorMapLayout& layout,
-                                        const std::vector<SorHeldBlock>& held) {
-  std::vector<RebuiltBlock> rebuilt;
-  for (const WrittenBlock& block : kWrittenBlocks) {
-    if (block.name == kSorBlockLnkParams) continue;
-    bool heldUnread = false;
-    for (std::size_t k = 0; k < held.size(); ++k) heldUnread = heldUnread || (held[k].unread && layout.blocks[k].name == block.name);
-    std::optional<Rewrite> rewrite = planner.Rebuilt(block, heldUnread);
-    if (!rewrite) continue;
-    const std::int64_t at = record.Source.BlockOffsets[SorParserIndex(block.name)];
-    std::optional<std::size_t> entry;
-    for (std::size_t k = 0; k < held.size() && !entry; ++k) {
-      const bool holds = held[k].start >= 0 && (at >= 0 ? held[k].start == at && !held[k].unread : held[k].unread);
-      if (layout.blocks[k].name == block.name && holds) entry = k;
-    }
-    // The body a revision-1 map lists but the file ends before, or a block read by name elsewhere.
-    if (!entry && !planner.Revision2()) {
-      for (std::size_t k = 0; k < held.size() && !entry; ++k) {
-        if (layout.blocks[k].name == block.name && layout.blocks[k].size > 0) entry = k;
-      }
-    }
-    std::optional<std::int64_t> unlistedAt;
-    if (!entry && planner.Revision2() && at >= 0 && layout.Listed(block.name) == nullptr) {
-      unlistedAt = at;
-    }
-    rebuilt.push_back({block.name, std::move(*rewrite), entry, unlistedAt});
-  }
-  return rebuilt;
-}
-
-const RebuiltBlock* RebuiltFor(const std::vector<RebuiltBlock>& rebuilt, std::size_t entry) {
-  const auto it = std::find_if(rebuilt.begin(), rebuilt.end(), [&](const RebuiltBlock& block) { return block.entry == entry; });
-  return it == rebuilt.end() ? nullptr : &*it;
-}
-
-/// The map size of a block written anew in place of the file's entry `k`, read from `held`. A block the
-/// reader read where the map places it, or elsewhere but ending where its size ends it or with a block
-/// listed after it held where the map places it behind it, changes its entry's size by as much as its
-/// bytes change, so the map places every block behind it as the file's
-/// map did, a sound map soundly and a damaged one as damaged (a block it placed a byte off does not come
-/// to stand where the map puts it, to be read otherwise than the file showed it), and the new block
-/// ends where its size does, not at the next block behind bytes of none. Any other read elsewhere keeps
-/// its entry, as does one with a block listed after it that lies in front of it: those blocks keep their
-/// places. One whose bytes shrink by more than its entry lists, which no size can follow, is listed with
-/// the least size: the blocks behind it stay as far behind their mapped places as a size allows, rather
-/// than come to stand there. A block the reader could not read, that the user filled, is listed with its
-/// size.
-std::int64_t RebuiltEntrySize(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held, std::size_t k,
-                              const Rewrite& rewrite) {
-  const SorMappedBlock& mapped = layout.blocks[k];
-  const SorHeldBlock& block = held[k];
-  if (block.unread) return static_cast<std::int64_t>(rewrite.body.size());
-  bool inFront = false;
-  bool behindAtItsPlace = false;
-  for (std::size_t j = k + 1; j < held.size(); ++j) {
-    if (held[j].start < 0) continue;
-    inFront = inFront || held[j].start < block.start;
-    behindAtItsPlace = behindAtItsPlace || (held[j].start > block.start && held[j].start == layout.blocks[j].offset);
-  }
-  const bool follows = block.end == block.start + mapped.size || behindAtItsPlace;
-  if (block.start != mapped.offset && (inFront || !follows)) return mapped.size;
-  const std::int64_t replaced = std::clamp(rewrite.fieldsEnd.value_or(block.end), block.start, block.end) - block.start;
-  const std::int64_t size = mapped.size + static_cast<std::int64_t>(rewrite.body.size()) - replaced;
-  return std::max<std::int64_t>(size, 1);
-}
-
-// A revision-2 checksum block: its identifier and the CRC.
 constexpr std::int64_t kChecksumBlockBytes = static_cast<std::int64_t>(kSorBlockCksum.size() + 1 + sizeof(std::uint16_t));
 
-/// Where the file's own checksum block stands, and where its bytes end: nowhere (-1) if none ends it.
-/// It gives way to the one the save writes; a checksum block that does not end the file is no checksum
-/// of it, and its bytes stay where they are, as do the bytes its place holds behind its identifier and
-/// checksum (found by its name, it reads up to the file's end). A map that lists the checksum block more
-/// than once has the reader read the first; the file's own is the one that ends it.
-std::pair<std::int64_t, std::int64_t> FileChecksum(const SorSource& source, const SorMapLayout& layout,
-                                                   const std::vector<SorHeldBlock>& held) {
-  const std::size_t checksum = SorParserIndex(kSorBlockCksum);
-  std::int64_t at = -1;
-  std::int64_t heldEnd = -1;
-  if (source.BlockOffsets[checksum] >= 0 && source.BlockEnds[checksum] >= source.Length) {
-    at = source.BlockOffsets[checksum];
-    heldEnd = source.BlockEnds[checksum];
-  }
-  for (std::size_t k = 0; k < held.size() && at < 0; ++k) {
-    if (layout.blocks[k].name == kSorBlockCksum && held[k].start >= 0 && held[k].end >= source.Length) {
-      at = held[k].start;
-      heldEnd = held[k].end;
-    }
-  }
-  return {at, at < 0 ? -1 : std::min(heldEnd, at + kChecksumBlockBytes)};
-}
-
-/// A block of the file as the copy holds it: where the file holds it, what the save writes in its
-/// place, and the map entry it is held under (none for one read where the map lists none).
+/// A block the file holds, where the reader or the map's entries found it, up to where the next one
+/// begins: bytes of no block behind it are the file's too.
 struct Piece {
   std::int64_t start;
-  std::int64_t end;
-  const Rewrite* rewrite;
-  std::optional<std::size_t> entry;
+  std::int64_t heldEnd;  // where the file's block ends
   std::string_view name;
+  std::uint16_t revision;
+  std::optional<std::size_t> entry;  // the file's map entry; none for a block the reader found unlisted
+  bool unread = false;               // bytes the reader could not read as the block the entry names
+  const Rewrite* rewrite = nullptr;
 };
 
-/// The blocks held where the map lists them, those written anew where they were read unlisted and,
-/// for entries in file order, the others the reader read unlisted, in the order the file holds them.
-std::vector<Piece> PiecesInFileOrder(const SorSource& source, const SorMapLayout& layout,
-                                     const std::vector<SorHeldBlock>& held, const std::vector<RebuiltBlock>& rebuilt,
-                                     const SorLayoutChoice& choice, std::int64_t checksumAt) {
+/// Every block the file holds where its map's entries place it or the reader read it, in file order.
+std::vector<Piece> PiecesOf(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held) {
   std::vector<Piece> pieces;
   for (std::size_t k = 0; k < held.size(); ++k) {
-    const RebuiltBlock* block = RebuiltFor(rebuilt, k);
-    if (held[k].start >= 0) {
-      pieces.push_back({held[k].start, held[k].end, block != nullptr ? &block->rewrite : nullptr, k, layout.blocks[k].name});
-    }
+    if (held[k].start < 0) continue;
+    const SorMappedBlock& mapped = layout.blocks[k];
+    // A block the file ends inside of ends where the reader's counts ended it.
+    const std::size_t parser = SorParserIndex(mapped.name);
+    const bool counted = held[k].byCounts && parser < kSorBlockParsers.size() && source.BlockOffsets[parser] == held[k].start;
+    pieces.push_back({held[k].start, counted ? source.BlockEnds[parser] : held[k].end, mapped.name, mapped.revision, k,
+                      held[k].unread});
   }
-  for (const RebuiltBlock& block : rebuilt) {
-    if (!WrittenWhereRead(block, choice)) continue;
-    const std::int64_t end = source.BlockEnds[SorParserIndex(block.name)];
-    pieces.push_back({*block.unlistedAt, std::max(*block.unlistedAt, end), &block.rewrite, std::nullopt, block.name});
-  }
-  if (choice.entries == SorEntrySizes::kInFileOrder) {
-    for (std::size_t i = 0; i < kSorBlockParsers.size(); ++i) {
-      const std::int64_t at = source.BlockOffsets[i];
-      const bool placed = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.start == at; });
-      if (at >= 0 && at != checksumAt && !placed) {
-        pieces.push_back({at, std::max<std::int64_t>(at, source.BlockEnds[i]), nullptr, std::nullopt, kSorBlockParsers[i].name});
-      }
+  for (std::size_t i = 0; i < kSorBlockParsers.size(); ++i) {
+    const std::int64_t at = source.BlockOffsets[i];
+    const bool placed = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.start == at; });
+    if (at > 0 && !placed) {
+      pieces.push_back({at, std::max<std::int64_t>(at, source.BlockEnds[i]), kSorBlockParsers[i].name,
+                        static_cast<std::uint16_t>(kSorRevision2), std::nullopt});
     }
   }
   std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
   return pieces;
 }
 
-/// Whether the copy's map keeps the file's entry `k`: not that of the file's own checksum block or of
-/// the Map, nor an empty one that adds nothing.
-bool KeepsEntry(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                std::size_t k, std::int64_t checksumAt) {
-  const SorMappedBlock& mapped = layout.blocks[k];
-  // A checksum block that does not end the file stays, and so does its entry: the sizes of the
-  // entries behind it still reach the file's end. So does one whose identifier is damaged where the
-  // sizes counted back from the file's end place it inside the file: its bytes stay where they are.
-  const auto placedFromTheEnd = [&] {
-    const std::int64_t countedBack = mapped.offset + source.Length - layout.end;
-    return held[k].start < 0 && countedBack >= layout.mapSize && countedBack + mapped.size <= source.Length;
-  };
-  const bool keptChecksum = mapped.name == kSorBlockCksum && mapped.size > 0 &&
-                            ((held[k].start >= 0 && held[k].start != checksumAt) || placedFromTheEnd());
-  return !Skipped(layout, mapped) || keptChecksum;
+/// The name of a block the file repeats at `from`, inside [from, to): the identifier of a block of the
+/// standard or of this system that the reader read in front of it. Empty where none stands; listed
+/// behind the block read, a repeat leaves the copy's reader reading that block.
+std::string_view RepeatedBlockAt(const SorSource& source, std::int64_t from, std::int64_t to) {
+  const lumivane::ByteReader in(std::span<const std::uint8_t>(source.Bytes.data(), static_cast<std::size_t>(source.Length)));
+  const auto named = std::find_if(kSorBlockParsers.begin(), kSorBlockParsers.end(), [&](const SorBlockParserEntry& block) {
+    const std::int64_t read = source.BlockOffsets[&block - kSorBlockParsers.data()];
+    return block.name != kSorBlockCksum && read >= 0 && read < from &&
+           from + static_cast<std::int64_t>(block.name.size()) < to && in.NameAt(from, block.name);
+  });
+  return named == kSorBlockParsers.end() ? std::string_view{} : named->name;
 }
 
-/// A revision-2 file: its bytes from the map's end on, in the order the file holds them, each block
-/// the record writes anew in place of the bytes it was read from and the file's checksum block left
-/// out, the bytes behind that checksum block where the choice puts them (`behindOwnBlocks`: behind
-/// the blocks the save appends); the map's entries as the choice lists them.
-void PlanFromFile(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                  const std::vector<RebuiltBlock>& rebuilt, const SorLayoutChoice& choice, SorWritePlan& plan,
-                  SorBlockBuffer& behindOwnBlocks) {
-  const std::span<const std::uint8_t> image(source.Bytes.data(), static_cast<std::size_t>(source.Length));
-  const std::pair<std::int64_t, std::int64_t> checksum = FileChecksum(source, layout, held);
-  const std::int64_t checksumAt = checksum.first;
-  const std::int64_t checksumEnd = checksum.second;
-  const std::vector<Piece> pieces = PiecesInFileOrder(source, layout, held, rebuilt, choice, checksumAt);
-  const auto copyPart = [&](SorBlockBuffer& into, std::int64_t from, std::int64_t to) {
-    if (to > from) into.insert(into.end(), image.begin() + from, image.begin() + to);
-  };
-  const auto copy = [&](std::int64_t from, std::int64_t to) {
-    copyPart(plan.bodies, from, std::min(to, std::max(from, checksumAt)));
-    const bool behind = choice.tailBehindOwnBlocks && checksumEnd >= 0;
-    copyPart(behind ? behindOwnBlocks : plan.bodies, std::max(from, checksumEnd), to);
-  };
-  // What the copy holds of each piece: from where it begins to where the next one begins, the bytes
-  // of no block between them counted with the piece in front, or behind where the choice says so.
-  std::vector<std::int64_t> copied(pieces.size(), 0);
-  std::optional<std::size_t> previous;
-  std::int64_t previousAt = 0;
-  const auto close = [&](std::int64_t at) {
-    if (previous) copied[*previous] += at - previousAt;
-  };
-  // The reader looks for blocks from where the map's entries end, which a map size too long puts
-  // inside the map: a block it read there keeps its bytes behind the map the save writes.
-  std::int64_t cursor = layout.mapSize;
-  for (const std::int32_t at : source.BlockOffsets) {
-    if (at > 0) cursor = std::min<std::int64_t>(cursor, at);
+/// Adds the blocks that stand between the pieces, up to the next: where bytes of no block begin with
+/// the identifier of an entry the map lists without placing it (its size 0, or sizes in front of it
+/// wrong), or of a block the file repeats where its map lists none.
+void AddBlocksBetweenPieces(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                            std::vector<Piece>& pieces) {
+  const lumivane::ByteReader in(std::span<const std::uint8_t>(source.Bytes.data(), static_cast<std::size_t>(source.Length)));
+  std::vector<bool> placed(held.size(), false);
+  for (const Piece& piece : pieces) {
+    if (piece.entry) placed[*piece.entry] = true;
   }
+  std::vector<std::size_t> unplaced;
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const std::string_view name = layout.blocks[k].name;
+    if (!placed[k] && name != kSorBlockCksum && IsSorIdentifier(name)) unplaced.push_back(k);
+  }
+  const std::size_t count = pieces.size();
+  for (std::size_t p = 0; p + 1 < count; ++p) {
+    const std::int64_t gap = std::max(pieces[p].heldEnd, pieces[p].start);
+    const std::int64_t next = pieces[p + 1].start;
+    const auto standing = std::find_if(unplaced.begin(), unplaced.end(), [&](std::size_t k) {
+      const std::string_view name = layout.blocks[k].name;
+      return gap + static_cast<std::int64_t>(name.size()) < next && in.NameAt(gap, name);
+    });
+    if (standing != unplaced.end()) {
+      pieces.push_back({gap, next, layout.blocks[*standing].name, layout.blocks[*standing].revision, *standing});
+      unplaced.erase(standing);
+    } else if (const std::string_view repeated = RepeatedBlockAt(source, gap, next); !repeated.empty()) {
+      pieces.push_back({gap, next, repeated, static_cast<std::uint16_t>(kSorRevision2), std::nullopt});
+    }
+  }
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.start < b.start; });
+}
+
+/// Whether the copy lists a block of `name` the reader found where the map lists none with a body: its
+/// entry takes the place of the file's empty ones.
+bool ListedInFileOrder(const std::vector<Piece>& pieces, std::string_view name) {
+  return std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) { return !piece.entry && piece.name == name; });
+}
+
+/// The map entries the copy lists without bytes: the file's entries of size 0 that say something, and
+/// those whose block the file does not hold. Each follows the piece of the entry listed before it
+/// (index 0: in front of every piece, index p + 1: behind piece p).
+std::vector<std::vector<std::size_t>> EmptyEntriesBehind(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
+                                                         const std::vector<Piece>& pieces) {
+  std::vector<std::size_t> pieceOfEntry(held.size(), 0);
   for (std::size_t p = 0; p < pieces.size(); ++p) {
-    const Piece& piece = pieces[p];
-    const std::int64_t start = std::max(piece.start, cursor);
-    const std::int64_t end = std::max(piece.end, start);
-    const auto strayAt = static_cast<std::int64_t>(plan.bodies.size());
-    copy(cursor, start);
-    const std::int64_t at = choice.strayBytesAhead && previous ? strayAt : static_cast<std::int64_t>(plan.bodies.size());
-    close(at);
-    previous = p;
-    previousAt = at;
-    if (piece.rewrite != nullptr) {
-      plan.bodies.insert(plan.bodies.end(), piece.rewrite->body.begin(), piece.rewrite->body.end());
-      copy(std::clamp(piece.rewrite->fieldsEnd.value_or(UnreadPlaceEnd(image, start, end)), start, end), end);
-    } else {
-      copy(start, end);
-    }
-    cursor = end;
+    if (pieces[p].entry) pieceOfEntry[*pieces[p].entry] = p + 1;
   }
-  copy(cursor, static_cast<std::int64_t>(image.size()));
-  close(static_cast<std::int64_t>(plan.bodies.size()));
+  std::vector<std::vector<std::size_t>> behind(pieces.size() + 1);
+  std::size_t anchor = 0;
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    if (pieceOfEntry[k] != 0) {
+      anchor = pieceOfEntry[k];
+    } else if (!Skipped(layout, layout.blocks[k]) && !ListedInFileOrder(pieces, layout.blocks[k].name)) {
+      behind[anchor].push_back(k);
+    }
+  }
+  return behind;
+}
 
-  if (choice.entries == SorEntrySizes::kInFileOrder) {
+/// Lays out a record read from a file whose map can be read.
+class CopyLayout {
+ public:
+  CopyLayout(const SorRecord& record, SorWritePlan& plan)
+      : source_(record.Source),
+        image_(source_.Bytes.data(), static_cast<std::size_t>(source_.Length)),
+        layout_(ReadSorMapLayout(image_)),
+        planner_(record),
+        plan_(plan) {}
+
+  bool FromFile() const { return source_.Length > 0 && layout_.readable; }
+
+  void Plan(const SorRecord& record) {
+    plan_.bodies.reserve(image_.size());
+    const std::vector<SorHeldBlock> held = LocateHeldBlocks(image_, layout_, record.Map);
+    std::vector<Piece> pieces = PiecesOf(source_, layout_, held);
+    if (planner_.Revision2()) AddBlocksBetweenPieces(source_, layout_, held, pieces);
+    std::vector<RebuiltBlock> rebuilt = RebuiltBlocks(held, pieces);
+    const std::vector<std::vector<std::size_t>> empty = EmptyEntriesBehind(layout_, held, pieces);
+    // The checksum block closest to the file's end is the file's own, which the copy's replaces; any
+    // other stays as the file holds it.
+    std::optional<std::size_t> checksum;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
-      if (pieces[p].start == checksumAt) continue;
-      const std::uint16_t revision =
-          pieces[p].entry ? layout.blocks[*pieces[p].entry].revision : static_cast<std::uint16_t>(kSorRevision2);
-      plan.entries.push_back({std::string(pieces[p].name), revision, copied[p]});
+      if (pieces[p].name == kSorBlockCksum) checksum = p;
     }
-    return;
-  }
-  for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
-    if (!KeepsEntry(source, layout, held, k, checksumAt)) continue;
-    const SorMappedBlock& mapped = layout.blocks[k];
-    std::int64_t size = mapped.size;
-    if (choice.entries == SorEntrySizes::kAsHeld) {
-      size = 0;
-      for (std::size_t p = 0; p < pieces.size(); ++p) size += pieces[p].entry == k ? copied[p] : 0;
-    } else if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
-      size = RebuiltEntrySize(layout, held, k, block->rewrite);
+    // Bytes of no block behind a block the reader read stay with it where it reads whole with them
+    // (an instrument's padding behind its fields); else they, those in front of the first block and
+    // those behind the file's checksum block stay behind the copy's last block, in the order the file
+    // holds them: a block read keeps the bytes the reader read it from, so the copy reads as the file
+    // did. Those behind any other block stay with it.
+    const std::int64_t length = source_.Length;
+    const std::int64_t first = pieces.empty() ? length : pieces.front().start;
+    Append(plan_.tail, std::min<std::int64_t>(layout_.mapSize, first), first);
+    EmptyEntries(empty[0], rebuilt);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const Piece& piece = pieces[p];
+      const std::int64_t end = p + 1 == pieces.size() ? length : pieces[p + 1].start;
+      // Bytes the reader could not read, kept as they were, keep the size the file's map gave them, so
+      // that they read in the copy as they did in the file.
+      const bool keptUnread = piece.unread && piece.rewrite == nullptr;
+      const std::int64_t listedEnd = keptUnread ? piece.start + layout_.blocks[*piece.entry].size : end;
+      const std::int64_t heldEnd = std::clamp(std::min(piece.heldEnd, listedEnd), piece.start, end);
+      if (p == checksum) {
+        if (piece.entry) plan_.checksumRevision = piece.revision;
+        Append(plan_.tail, std::min(heldEnd, piece.start + kChecksumBlockBytes), end);
+      } else if (ReadHere(piece) && heldEnd < end && !ReadsWholeUpTo(piece, end, record.Map)) {
+        Block(piece, heldEnd);
+        Append(plan_.tail, heldEnd, end);
+      } else {
+        Block(piece, heldEnd);
+        Append(plan_.bodies, heldEnd, end);
+        plan_.entries.back().size += end - heldEnd;
+      }
+      EmptyEntries(empty[p + 1], rebuilt);
     }
-    plan.entries.push_back({std::string(mapped.name), mapped.revision, size});
+    // This system's own blocks the file lacks, behind the file's.
+    for (const RebuiltBlock& block : rebuilt) {
+      if (!block.placed) Entry(block.name, kSorRevision2, block.rewrite.body);
+    }
   }
-}
 
-/// A revision-1 file: its blocks in map order, each block this system writes as the planner decides,
-/// the others as the file holds them (with the identifier revision 2 gives a block of a known name).
-/// A block the file ends inside of is listed with the bytes it holds: the blocks a save writes behind
-/// it follow where the map places them, so a block name among its bytes, which revision 1 never
-/// takes for a block, stays its data in the revision-2 copy; its counts still say it is cut.
-void PlanFromRevision1(const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
-                       const std::vector<RebuiltBlock>& rebuilt, const SourcePlanner& planner,
-                       const SorLayoutChoice& choice, SorWritePlan& plan) {
-  for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
-    const SorMappedBlock& mapped = layout.blocks[k];
-    if (Skipped(layout, mapped)) continue;
-    if (const RebuiltBlock* block = RebuiltFor(rebuilt, k)) {
-      plan.entries.push_back({std::string(mapped.name), static_cast<std::uint16_t>(kSorRevision2),
-                              static_cast<std::int64_t>(block->rewrite.body.size())});
-      plan.bodies.insert(plan.bodies.end(), block->rewrite.body.begin(), block->rewrite.body.end());
-      continue;
+ private:
+  /// A block the record writes anew, and whether the copy holds it yet.
+  struct RebuiltBlock {
+    std::string_view name;
+    Rewrite rewrite;
+    bool placed = false;
+  };
+
+  /// Every block the record writes anew, each set on the piece it takes the place of: the block the
+  /// reader read it from, else one of its name whose bytes the reader could not read.
+  std::vector<RebuiltBlock> RebuiltBlocks(const std::vector<SorHeldBlock>& held, std::vector<Piece>& pieces) {
+    std::vector<RebuiltBlock> rebuilt;
+    rebuilt.reserve(kWrittenBlocks.size());
+    for (const WrittenBlock& block : kWrittenBlocks) {
+      if (block.name == kSorBlockLnkParams) continue;
+      bool heldUnread = false;
+      for (std::size_t k = 0; k < held.size(); ++k) heldUnread = heldUnread || (held[k].unread && layout_.blocks[k].name == block.name);
+      std::optional<Rewrite> rewrite = planner_.Rebuilt(block, heldUnread);
+      if (!rewrite) continue;
+      rebuilt.push_back({block.name, std::move(*rewrite)});
     }
-    if (held[k].start < 0) {
-      plan.entries.push_back({std::string(mapped.name), mapped.revision, choice.entries != SorEntrySizes::kAsListed ? 0 : mapped.size});
-      continue;
+    for (RebuiltBlock& block : rebuilt) {
+      const std::int64_t at = source_.BlockOffsets[SorParserIndex(block.name)];
+      const auto place = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& piece) {
+        return at >= 0 ? piece.start == at : piece.unread && piece.name == block.name;
+      });
+      if (place == pieces.end()) continue;
+      place->rewrite = &block.rewrite;
+      block.placed = true;
     }
-    const SorBlockBuffer body = planner.Kept(mapped, held[k]);
-    const auto added = static_cast<std::int64_t>(body.size()) - (held[k].end - held[k].start);
-    // A block of the standard read elsewhere than its size ends it (the file ends inside it, or its
-    // fields end where the sizes after it reach the file's end) is listed as read; another maker's
-    // block the file ends inside keeps its size, which the file does not fill.
-    const bool readAsHeld = held[k].byCounts || (Revision1Parser(mapped.name) != kSorBlockParsers.size() &&
-                                                 held[k].end - held[k].start != mapped.size);
-    plan.entries.push_back({std::string(mapped.name), added != 0 ? static_cast<std::uint16_t>(kSorRevision2) : mapped.revision,
-                            readAsHeld || choice.entries != SorEntrySizes::kAsListed ? static_cast<std::int64_t>(body.size()) : mapped.size + added});
-    plan.bodies.insert(plan.bodies.end(), body.begin(), body.end());
+    return rebuilt;
   }
-}
+
+  /// The entries without bytes behind a piece; a block written anew that the file lists but does not
+  /// hold fills its entry.
+  void EmptyEntries(const std::vector<std::size_t>& entries, std::vector<RebuiltBlock>& rebuilt) {
+    for (const std::size_t k : entries) {
+      const SorMappedBlock& mapped = layout_.blocks[k];
+      const auto fill = std::find_if(rebuilt.begin(), rebuilt.end(), [&](const RebuiltBlock& block) {
+        return !block.placed && block.name == mapped.name;
+      });
+      if (fill == rebuilt.end()) {
+        Entry(mapped.name, mapped.revision, {});
+        continue;
+      }
+      fill->placed = true;
+      Entry(mapped.name, planner_.Revision2() ? mapped.revision : static_cast<std::uint16_t>(kSorRevision2), fill->rewrite.body);
+    }
+  }
+
+  /// A piece as the copy holds it: as the file holds it, or written anew, with the bytes its place
+  /// holds behind the fields it replaces (an instrument's padding, or a block the file repeats there).
+  void Block(const Piece& piece, std::int64_t heldEnd) {
+    if (piece.rewrite == nullptr) {
+      const std::size_t before = plan_.bodies.size();
+      planner_.AppendKept(piece.name, piece.start, heldEnd, plan_.bodies);
+      const auto size = static_cast<std::int64_t>(plan_.bodies.size() - before);
+      const bool named = size != heldEnd - piece.start;
+      plan_.entries.push_back({std::string(piece.name), named ? static_cast<std::uint16_t>(kSorRevision2) : piece.revision, size});
+      return;
+    }
+    Entry(piece.name, planner_.Revision2() ? piece.revision : static_cast<std::uint16_t>(kSorRevision2), piece.rewrite->body);
+    const std::int64_t fieldsEnd = piece.rewrite->fieldsEnd.value_or(UnreadPlaceEnd(image_, piece.start, heldEnd));
+    const std::int64_t from = std::clamp(fieldsEnd, piece.start, heldEnd);
+    if (const std::string_view repeated = RepeatedBlockAt(source_, from, heldEnd); !repeated.empty()) {
+      const std::size_t before = plan_.bodies.size();
+      Append(plan_.bodies, from, heldEnd);
+      plan_.entries.push_back({std::string(repeated), static_cast<std::uint16_t>(kSorRevision2),
+                               static_cast<std::int64_t>(plan_.bodies.size() - before)});
+      return;
+    }
+    Append(plan_.bodies, from, heldEnd);
+    plan_.entries.back().size += std::max<std::int64_t>(heldEnd - from, 0);
+  }
+
+  /// Whether the piece, a block the reader read, reads whole up to `end`: the bytes of no block behind
+  /// it would read as its padding.
+  bool ReadsWholeUpTo(const Piece& piece, std::int64_t end, const SorMapBlock& map) const {
+    const std::size_t parser = SorParserIndex(piece.name);
+    if (piece.unread || parser >= kSorBlockParsers.size()) return false;
+    const bool identifierDamaged = planner_.Revision2() && !lumivane::ByteReader(image_).NameAt(piece.start, piece.name);
+    return SorBlockParsesWhole(parser, image_, piece.start, end, map, identifierDamaged);
+  }
+
+  /// Whether the reader read the piece's block where it stands, or could not read it there.
+  bool ReadHere(const Piece& piece) const {
+    const std::size_t parser = SorParserIndex(piece.name);
+    return piece.unread || (parser < kSorBlockParsers.size() && source_.BlockOffsets[parser] == piece.start);
+  }
+
+  void Entry(std::string_view name, std::uint16_t revision, const SorBlockBuffer& body) {
+    plan_.entries.push_back({std::string(name), revision, static_cast<std::int64_t>(body.size())});
+    plan_.bodies.insert(plan_.bodies.end(), body.begin(), body.end());
+  }
+
+  void Append(SorBlockBuffer& out, std::int64_t from, std::int64_t to) const {
+    if (to > from) out.insert(out.end(), image_.begin() + from, image_.begin() + to);
+  }
+
+  const SorSource& source_;
+  std::span<const std::uint8_t> image_;
+  SorMapLayout layout_;
+  SourcePlanner planner_;
+  SorWritePlan& plan_;
+};
 
 SorWritePlan PlanWithoutSource(const SorRecord& record) {
   SorWritePlan plan;
@@ -475,94 +487,15 @@ SorWritePlan PlanWithoutSource(const SorRecord& record) {
 
 }  // namespace
 
-int DifferingWrittenBlocks(const SorRecord& a, const SorRecord& b) {
-  SorBlockBuffer first;
-  SorBlockBuffer second;
-  return static_cast<int>(std::count_if(kWrittenBlocks.begin(), kWrittenBlocks.end(), [&](const WrittenBlock& block) {
-    first.clear();
-    second.clear();
-    block.build(a, first, {});
-    block.build(b, second, {});
-    return first != second;
-  }));
-}
-
-std::span<const SorLayoutChoice> SorLayoutChoices() {
-  // Every combination of the rules, those that change fewer of the usual ones first.
-  static const std::vector<SorLayoutChoice> kChoices = [] {
-    std::vector<SorLayoutChoice> choices;
-    for (const bool unlisted : {false, true}) {
-      for (const SorEntrySizes entries : {SorEntrySizes::kAsListed, SorEntrySizes::kAsHeld, SorEntrySizes::kInFileOrder}) {
-        for (const bool ahead : {false, true}) {
-          for (const bool behindOwn : {false, true}) {
-            for (const bool inFront : {false, true}) {
-              if (!ahead || entries != SorEntrySizes::kAsListed) choices.push_back({unlisted, entries, ahead, behindOwn, inFront});
-            }
-          }
-        }
-      }
-    }
-    const auto changes = [](const SorLayoutChoice& c) {
-      return int{c.unlistedWhereRead} + int{c.entries != SorEntrySizes::kAsListed} + int{c.strayBytesAhead} +
-             int{c.tailBehindOwnBlocks} + int{c.addedInFront};
-    };
-    std::stable_sort(choices.begin(), choices.end(),
-                     [&](const SorLayoutChoice& a, const SorLayoutChoice& b) { return changes(a) < changes(b); });
-    return choices;
-  }();
-  return kChoices;
-}
-
-/// The blocks of a record read from a file whose map can be read: where the file holds each, and
-/// those the record writes anew.
-struct SorBlockPlanner::Found {
-  Found(const SorRecord& record, std::span<const std::uint8_t> image, SorMapLayout mapLayout)
-      : source(record.Source),
-        layout(std::move(mapLayout)),
-        planner(record),
-        held(LocateHeldBlocks(image, layout, record.Map)),
-        rebuilt(RebuiltBlocks(record, planner, layout, held)) {}
-
-  const SorSource& source;
-  const SorMapLayout layout;
-  SourcePlanner planner;
-  const std::vector<SorHeldBlock> held;
-  const std::vector<RebuiltBlock> rebuilt;
-};
-
-SorBlockPlanner::SorBlockPlanner(const SorRecord& record) : record_(record) {
-  const std::span<const std::uint8_t> image(record.Source.Bytes.data(), static_cast<std::size_t>(record.Source.Length));
-  SorMapLayout layout = ReadSorMapLayout(image);
-  if (record.Source.Length > 0 && layout.readable) found_ = std::make_unique<Found>(record, image, std::move(layout));
-}
-
-SorBlockPlanner::~SorBlockPlanner() = default;
-
-bool SorBlockPlanner::FromFile() const { return found_ != nullptr; }
-
-SorWritePlan SorBlockPlanner::Plan(const SorLayoutChoice& choice) const {
-  if (!found_) return PlanWithoutSource(record_);
-  const Found& found = *found_;
+SorWritePlan PlanSorWrite(const SorRecord& record) {
   SorWritePlan plan;
-  SorBlockBuffer behindOwnBlocks;
-  if (found.planner.Revision2()) {
-    PlanFromFile(found.source, found.layout, found.held, found.rebuilt, choice, plan, behindOwnBlocks);
+  CopyLayout copy(record, plan);
+  if (copy.FromFile()) {
+    copy.Plan(record);
   } else {
-    PlanFromRevision1(found.layout, found.held, found.rebuilt, found.planner, choice, plan);
+    plan = PlanWithoutSource(record);
   }
-  SorWritePlan added;
-  for (const RebuiltBlock& block : found.rebuilt) {
-    if (block.entry || WrittenWhereRead(block, choice)) continue;
-    added.entries.push_back({std::string(block.name), static_cast<std::uint16_t>(kSorRevision2),
-                             static_cast<std::int64_t>(block.rewrite.body.size())});
-    added.bodies.insert(added.bodies.end(), block.rewrite.body.begin(), block.rewrite.body.end());
-  }
-  if (choice.addedInFront) {
-    std::swap(plan.entries, added.entries);
-    std::swap(plan.bodies, added.bodies);
-  }
-  plan.entries.insert(plan.entries.end(), added.entries.begin(), added.entries.end());
-  plan.bodies.insert(plan.bodies.end(), added.bodies.begin(), added.bodies.end());
-  plan.bodies.insert(plan.bodies.end(), behindOwnBlocks.begin(), behindOwnBlocks.end());
+  // A minor revision the file holds stays: its blocks are in the layout written here.
+  if (IsSorRevision2(record.Map.Revision)) plan.mapRevision = static_cast<std::uint16_t>(record.Map.Revision);
   return plan;
 }

@@ -60,18 +60,12 @@ int CreateTempBeside(const std::string& path, std::string& temp) {
   return -1;
 }
 
-/// The image read back, where it reads as a file that holds a trace; nothing otherwise.
-std::unique_ptr<SorRecord> ReadBack(std::span<const std::uint8_t> image) {
-  auto record = std::make_unique<SorRecord>();
-  if (ReadSorImage(image, *record) != SorReadResult::kOk || InspectSorFile(image, *record) == SorFileFinding::kNoTrace) {
-    return nullptr;
-  }
-  return record;
-}
-
 /// Whether the image reads back as a file that holds a trace: a save the program would then refuse
 /// to open must not take the place of a file it opened.
-bool ReadsBack(std::span<const std::uint8_t> image) { return ReadBack(image) != nullptr; }
+bool ReadsBack(std::span<const std::uint8_t> image) {
+  auto record = std::make_unique<SorRecord>();
+  return ReadSorImage(image, *record) == SorReadResult::kOk && InspectSorFile(image, *record) != SorFileFinding::kNoTrace;
+}
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -84,19 +78,14 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-/// How many of the record's blocks the image reads back otherwise; more than any when it does not
-/// read back as a file that holds a trace.
-int BlocksReadOtherwise(const SorRecord& record, std::span<const std::uint8_t> image) {
-  const std::unique_ptr<SorRecord> copy = ReadBack(image);
-  return copy ? DifferingWrittenBlocks(record, *copy) : std::numeric_limits<int>::max();
-}
+}  // namespace
 
-SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& plan, std::vector<std::uint8_t>& image) {
+SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image) {
+  const SorWritePlan plan = PlanSorWrite(record);
   image.clear();
   lumivane::ByteWriter out(image);
   out.Name(kSorBlockMap);
-  // A minor revision the file holds stays: its blocks are in the layout written here.
-  out.U16(static_cast<std::uint16_t>(IsSorRevision2(record.Map.Revision) ? record.Map.Revision : kSorRevision2));
+  out.U16(plan.mapRevision);
   out.U32(0);
   // Every instrument counts the Map among the blocks; readers that take the count as the number
   // of entries would otherwise never see the checksum block.
@@ -107,12 +96,12 @@ SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& pla
     out.U32(static_cast<std::uint32_t>(entry.size));
   }
   out.Name(kSorBlockCksum);
-  out.U16(kSorRevision2);
+  out.U16(plan.checksumRevision);
   out.I32(kChecksumBlockSize);
   const auto mapSize = static_cast<std::uint32_t>(image.size());
   for (int i = 0; i < 4; ++i) image[kMapSizeOffset + i] = static_cast<std::uint8_t>(mapSize >> (8 * i));
 
-  const std::size_t total = image.size() + plan.bodies.size() + kChecksumBlockSize;
+  const std::size_t total = image.size() + plan.bodies.size() + kChecksumBlockSize + plan.tail.size();
   if (total > static_cast<std::size_t>(MaxTraceFileSize)) {
     image.clear();
     return SorWriteResult::kTooLarge;
@@ -120,47 +109,23 @@ SorWriteResult AssembleWithPlan(const SorRecord& record, const SorWritePlan& pla
   image.reserve(total);
   image.insert(image.end(), plan.bodies.begin(), plan.bodies.end());
   BuildChecksumBlock(record, image);
-  // The checksum covers every byte of the file but its own two, as instruments write it.
+  // The checksum covers every byte in front of it, as instruments write it; bytes the file held
+  // behind its last block stay behind it.
   out.U16(SorCrc16(image.data(), image.size()));
+  image.insert(image.end(), plan.tail.begin(), plan.tail.end());
   return SorWriteResult::kOk;
 }
 
-}  // namespace
-
-SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image) {
-  const std::span<const SorLayoutChoice> choices = SorLayoutChoices();
-  const SorBlockPlanner planner(record);
-  const SorWritePlan usual = planner.Plan(choices.front());
-  const SorWriteResult assembled = AssembleWithPlan(record, usual, image);
-  if (assembled != SorWriteResult::kOk || !planner.FromFile()) return assembled;
-  int fewest = BlocksReadOtherwise(record, image);
-  // A damaged file's blocks can be laid out in more than one way that keeps them all, and the
-  // reader may place them otherwise in the copy than in the file: the copy holds the first layout
-  // that reads back closest to the record (a block the reader could not read, which the save keeps
-  // as it was, may read otherwise whatever the layout), the usual one where none is closer.
-  std::vector<SorWritePlan> tried{usual};
-  std::vector<std::uint8_t> other;
-  for (const SorLayoutChoice& choice : choices.subspan(1)) {
-    if (fewest == 0) break;
-    SorWritePlan plan = planner.Plan(choice);
-    if (std::find(tried.begin(), tried.end(), plan) != tried.end()) continue;
-    if (AssembleWithPlan(record, plan, other) == SorWriteResult::kOk) {
-      const int otherwise = BlocksReadOtherwise(record, other);
-      if (otherwise < fewest) {
-        fewest = otherwise;
-        image.swap(other);
-      }
-    }
-    tried.push_back(std::move(plan));
-  }
-  return SorWriteResult::kOk;
+SorWriteResult PrepareSorImage(const SorRecord& record, std::vector<std::uint8_t>& image) {
+  const SorWriteResult assembled = AssembleSorImage(record, image);
+  if (assembled != SorWriteResult::kOk) return assembled;
+  return ReadsBack(image) ? SorWriteResult::kOk : SorWriteResult::kUnreadable;
 }
 
 SorWriteResult WriteSorFile(const SorRecord& record, const std::string& path) {
   std::vector<std::uint8_t> image;
-  const SorWriteResult assembled = AssembleSorImage(record, image);
-  if (assembled != SorWriteResult::kOk) return assembled;
-  if (!ReadsBack(image)) return SorWriteResult::kUnreadable;
+  const SorWriteResult prepared = PrepareSorImage(record, image);
+  if (prepared != SorWriteResult::kOk) return prepared;
 
   const std::string target = ReplacedFile(path);
   // A rename needs only the folder's permission; a file its owner made read-only stays untouched.

@@ -16,10 +16,13 @@ enum class SorWriteResult {
   kUnreadable,    // the assembled file would not read back as a trace; nothing written
 };
 
-/// Assembles the whole file: Map, blocks and checksum. kOk or kTooLarge (image then empty). A
-/// damaged file's blocks are laid out so that the image reads back as the record, where one of the
-/// layouts that keep them all does.
+/// Assembles the whole file: Map, blocks and checksum, the map describing the blocks as the image
+/// holds them. kOk or kTooLarge (image then empty).
 SorWriteResult AssembleSorImage(const SorRecord& record, std::vector<std::uint8_t>& image);
+
+/// Everything a save does before it touches the disk: the image assembled, and kUnreadable where it
+/// would not read back as a file that holds a trace.
+SorWriteResult PrepareSorImage(const SorRecord& record, std::vector<std::uint8_t>& image);
 
 /// Writes the record to path through a temporary file and a rename, so a failure never damages
 /// an existing file there; a symbolic link at path keeps its place and its target is replaced.

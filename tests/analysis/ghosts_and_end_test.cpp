@@ -370,10 +370,10 @@ TEST(PruneAfterEndTest, KeepsReflectionsAndEventsOnNormalFibre) {
                                     EventAt(kEventNonReflective, 1155, 0.5f, {1100, 1153, 1160, 1400}),
                                     Reflection(1200, -40.0f),
                                     EventAt(kEventNonReflective, 2000, 0.5f, {1700, 1997, 2003, 2300})};
-  ASSERT_EQ(PruneAfterEnd(trace, events, 5), 4);
+  ASSERT_EQ(PruneAfterEnd(trace, AnalysisParams{}, events, 5), 4);
   EXPECT_EQ(events[2].sampleIndex, 1200);
   EXPECT_EQ(events[3].sampleIndex, 2000);
-  EXPECT_EQ(PruneAfterEnd(trace, events, 0), 0);
+  EXPECT_EQ(PruneAfterEnd(trace, AnalysisParams{}, events, 0), 0);
 }
 
 TEST(PruneAfterEndTest, DropsEventsOnASteepSectionBehindTheEnd) {
@@ -381,7 +381,48 @@ TEST(PruneAfterEndTest, DropsEventsOnASteepSectionBehindTheEnd) {
   AnalysisEvent end = EventAt(kEventNonReflective, 1000, 0.5f, {700, 997, 1003, 1300});
   end.endFlag = kEndFlag;
   std::vector<AnalysisEvent> events{LaunchEvent(), end, EventAt(kEventNonReflective, 2000, 0.5f, {1700, 1997, 2003, 2300})};
-  EXPECT_EQ(PruneAfterEnd(trace, events, 3), 2);
+  EXPECT_EQ(PruneAfterEnd(trace, AnalysisParams{}, events, 3), 2);
+}
+
+// Behind a fibre that ends in a reflection only its echoes return: where its light comes back from
+// the front panel (twice its distance) or from a connector in front (twice its distance less the
+// connector's). A reflection elsewhere behind it stays, and behind an end without a reflection an
+// echo's place holds nothing special.
+TEST(PruneAfterEndTest, DropsTheEchoesOfAnEndReflection) {
+  const auto trace = FibreLine(8000);
+  AnalysisParams params;
+  params.range = 8.0f;
+  for (const bool reflectiveEnd : {true, false}) {
+    SCOPED_TRACE(reflectiveEnd);
+    AnalysisEvent end = reflectiveEnd ? Reflection(3000, -14.0f) : EventAt(kEventNonReflective, 3000, 6.0f, {2700, 2997, 3003, 3300});
+    end.endFlag = kEndFlag;
+    std::vector<AnalysisEvent> events{LaunchEvent(), Reflection(500, -40.0f), end, Reflection(4200, -30.0f),
+                                      Reflection(5500, -50.0f), Reflection(6000, -50.0f)};
+    const int kept = PruneAfterEnd(trace, params, events, 6);
+    ASSERT_EQ(kept, reflectiveEnd ? 4 : 6);
+    EXPECT_EQ(events[3].sampleIndex, 4200);
+  }
+}
+
+// A fibre that falls into the noise over 50 m: the End found 40 m into the fall moves back to where
+// the fall begins, its window in front with it; an End at a reflection stays at the reflection.
+TEST(PlaceEndAtFallStartTest, MovesAnEndInsideAFallToWhereTheFallBegins) {
+  constexpr int kPulse = 10;
+  const auto trace = TraceOf(8000, 0.001, [](double x) { return x < 5.0 ? -10.0 - 0.33 * x : -11.65 - 400.0 * (x - 5.0); });
+  for (const bool reflective : {false, true}) {
+    SCOPED_TRACE(reflective);
+    AnalysisEvent end = reflective ? Reflection(5040, -30.0f) : EventAt(kEventNonReflective, 5040, 9.0f, {4800, 5000, 5060, 5100});
+    end.endFlag = kEndFlag;
+    std::vector<AnalysisEvent> events{LaunchEvent(), EventAt(kEventNonReflective, 2000, 0.2f, {1700, 1997, 2003, 2300}), end};
+    PlaceEndAtFallStart(trace, events, 3, kPulse);
+    if (reflective) {
+      EXPECT_EQ(events[2].sampleIndex, 5040);
+      continue;
+    }
+    EXPECT_NEAR(events[2].sampleIndex, 5000, kPulse);
+    EXPECT_NEAR(events[2].position, 5.0, 0.001 * kPulse);
+    EXPECT_LE(events[2].markers[1], events[2].sampleIndex);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -313,23 +314,40 @@ TEST(ApplyEndResultsTest, FirstEndEventSetsTheStoredResults) {
   EXPECT_EQ(p.endPositionResult, 777);
 }
 
-TEST(ComputeSectionAttenuationsTest, SectionsBetweenSampleIndices) {
-  const auto points = Fibre();
-  std::vector<AnalysisEvent> events(4);
-  events[0].position = 0.004f;
-  events[0].sampleIndex = 4;
-  events[1].sampleIndex = 1004;
-  events[1].cumulativeLoss = 0.33f;
-  events[1].loss = 0.5f;
-  events[2].sampleIndex = 2004;
-  events[2].cumulativeLoss = 0.33f + 0.5f + 0.2f;
-  events[3].sampleIndex = 2004;  // an end inserted on the same sample
-  events[3].cumulativeLoss = 2.0f;
-  ComputeSectionAttenuations(points, events, 4);
+// Each section reads the line through its own fibre: neither the tail a reflection in front leaves
+// (a receiver recovering over tens of samples) nor the levels the events were read at, which put a
+// misread loss into the section; a section too short for a line, or whose line rises, takes what the
+// other sections' fibre loses, and the backscatter slope where none reads a line.
+TEST(ComputeSectionAttenuationsTest, ReadsTheLineThroughEachSectionsFibre) {
+  auto points = Fibre();
+  for (int i = 1001; i < 1060; ++i) points[static_cast<std::size_t>(i)].level += 3.0f * std::exp(-(i - 1000) / 12.0f);
+  std::vector<AnalysisEvent> events(6);
+  const auto place = [&](AnalysisEvent& e, int start, int end, float cumulativeLoss) {
+    e.sampleIndex = e.startIndex = e.peakIndex = start;
+    e.endIndex = end;
+    e.cumulativeLoss = cumulativeLoss;
+  };
+  place(events[0], 0, 4, 0.0f);
+  place(events[1], 1000, 1003, 0.33f);
+  place(events[2], 2000, 2000, 2.5f);  // levels that put 2 dB of a misread loss into the section
+  place(events[3], 2015, 2015, 2.6f);
+  place(events[4], 2015, 2015, 2.6f);  // an end inserted on the same sample
+  place(events[5], 2600, 2600, 3.0f);  // over a reflection's peak read as a gain and a loss
+  for (int i = 2100; i < 2400; ++i) points[static_cast<std::size_t>(i)].level += 0.01f * static_cast<float>(i - 2100);
+  constexpr float kBackscatterSlope = -0.35f;
+  ComputeSectionAttenuations(points, events, 6, 3, kBackscatterSlope, 1310.0);
   EXPECT_EQ(events[0].position, 0.0f);
-  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-4);
-  EXPECT_NEAR(events[2].attenuation, 0.2f, 1e-4);
-  EXPECT_EQ(events[3].attenuation, 0.0f);
+  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-3);
+  EXPECT_NEAR(events[2].attenuation, 0.33f, 1e-3) << "behind the reflection's tail";
+  EXPECT_NEAR(events[3].attenuation, 0.33f, 1e-3) << "too short for a line: the fibre the others read";
+  EXPECT_EQ(events[4].attenuation, 0.0f);
+  EXPECT_NEAR(events[5].attenuation, 0.33f, 1e-3) << "a line that rises is no fibre";
+  // Without a section that reads a line, the backscatter slope.
+  ComputeSectionAttenuations(points, events, 2, 3, kBackscatterSlope, 1310.0);
+  EXPECT_NEAR(events[1].attenuation, 0.33f, 1e-3);
+  events[1].sampleIndex = events[1].startIndex = 20;
+  ComputeSectionAttenuations(points, events, 2, 3, kBackscatterSlope, 1310.0);
+  EXPECT_EQ(events[1].attenuation, -kBackscatterSlope);
 }
 
 }  // namespace

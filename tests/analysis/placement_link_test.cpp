@@ -14,23 +14,10 @@
 #include "analysis/analysis_engine.h"
 #include "analysis/event_list_helpers.h"
 #include "owed_steps.h"
+#include "placement_sweep.h"
 #include "synthetic_trace.h"
 
 namespace {
-
-// The sanitizer build reads two seeds at every other placement; the optimised build reads them all.
-#ifdef LUMIVANE_WHOLE_SWEEPS
-constexpr int kSeeds = 20;
-constexpr int kPlacementStride = 1;
-#else
-constexpr int kSeeds = 2;
-constexpr int kPlacementStride = 2;
-#endif
-constexpr double kPlacementStepDb = 3.0;
-constexpr double kLowestPlacementDb = -15.0;
-constexpr double kHighestPlacementDb = 15.0;
-// One seed in twenty may miss a step.
-constexpr int kSeedsPerMiss = 20;
 
 struct PlacedRow {
   std::string name;
@@ -43,7 +30,7 @@ void PrintTo(const PlacedRow& row, std::ostream* out) { *out << row.name; }
 
 std::vector<double> Sweep() {
   std::vector<double> placements;
-  for (double k = kLowestPlacementDb; k <= kHighestPlacementDb + 1e-9; k += kPlacementStepDb) placements.push_back(k);
+  for (double k = -kPlacementReachDb; k <= kPlacementReachDb + 1e-9; k += kPlacementStepDb) placements.push_back(k);
   return placements;
 }
 
@@ -94,7 +81,7 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     std::cout << rates.str() << "\n";
     EXPECT_EQ(endRows, kSeeds);
     EXPECT_EQ(endsInPlace, kSeeds);
-    const int least = kSeeds - (kSeeds + kSeedsPerMiss - 1) / kSeedsPerMiss;
+    const int least = SeedsThatMustHold();
     EXPECT_GE(quiet, least);
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       if (Owed(row.spec, row.spec.steps[k])) {

@@ -120,6 +120,14 @@ std::vector<double> PulseShapedSignal(const SyntheticTraceSpec& spec, int end) {
   const std::vector<double> peak = PeakHeights(spec);
   std::vector<double> fibre(static_cast<std::size_t>(n), 0.0);
   for (int i = 0; i < std::min(end, n); ++i) fibre[static_cast<std::size_t>(i)] = Power(backscatter[static_cast<std::size_t>(i)]);
+  const int fall = static_cast<int>(std::lround(spec.endFallKm / spec.spacingKm));
+  if (end > 0 && end < n && fall > 0) {
+    const double from = backscatter[static_cast<std::size_t>(end - 1)];
+    const double depth = from - (spec.noiseFloorDb - kEndFallDepthDb);
+    for (int i = end; i < std::min(end + fall, n); ++i) {
+      fibre[static_cast<std::size_t>(i)] = Power(from - depth * (i - end + 1) / fall);
+    }
+  }
   std::vector<double> power(static_cast<std::size_t>(n));
   double window = 0.0;
   // The receiver recovers from a reflection's light only slowly: its power dies away behind it.

@@ -30,6 +30,10 @@ struct SyntheticTraceSpec {
   std::vector<SyntheticStep> steps;
   std::vector<SyntheticReflection> reflections;
   double fibreEndKm = 1e9;        // beyond it only the noise floor remains
+  // Pulse-shaped only: the fibre's light behind its end dies away over this distance, falling evenly
+  // in dB to kEndFallDepthDb under the noise floor (a fibre crushed or bent off over tens of metres,
+  // or a receiver slow to recover from the backscatter); 0 for a clean end.
+  double endFallKm = 0.0;
   double noiseFloorDb = -48.5;    // level of the noise floor
   double noiseSigmaDb = 0.0;      // noise at the floor, falling 10-fold per 10 dB above it
   // As a receiver sees the fibre: every step and the fibre end spread over one pulse length, every
@@ -93,6 +97,9 @@ SyntheticTraceSpec LongLinkSpec(std::uint32_t seed);
 /// with 0.5 dB at 2 km and a -20 dB end at 3 km, pulse-shaped, with `noiseDb` of noise on the
 /// backscatter at the launch that grows towards the floor.
 SyntheticTraceSpec ShortPulseLinkSpec(double spacingM, double noiseDb, float wavelengthNm, int pulseWidthNs = 10);
+
+/// How far under the noise floor a fibre end falling over `endFallKm` falls.
+inline constexpr double kEndFallDepthDb = 10.0;
 
 /// The noise floor a little below the engine's noise reference, as many instruments record on its scale.
 inline constexpr double kInstrumentFloorDb = -50.0;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "map_following.h"
 #include "shown_trace.h"
 #include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
@@ -36,8 +38,9 @@ class SavedCopyTest : public ::testing::Test {
 
   Messages Open(const std::string& path) { return lumivane::test::OpenShown(*doc_, path, sink_); }
 
-  Bytes ExpectSavedCopiesOpenAsTheFile(const Bytes& image, const Messages& messages) {
-    return lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, image, messages);
+  Bytes ExpectSavedCopiesOpenAsTheFile(const Bytes& image, const Messages& messages,
+                                       const std::optional<Messages>& copyMessages = std::nullopt) {
+    return lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, image, messages, copyMessages);
   }
 
   Messages Warned() const { return {g_CurrentStrings[TextRow::FileDamaged]}; }
@@ -108,7 +111,11 @@ TEST_F(SavedCopyTest, ABlockNameInsideAnotherMakersRevision1BlockStaysItsData) {
   std::copy(inside.begin(), inside.end(), body.begin() + 20);
   body[20 + inside.size()] = 0;
   const Bytes image = lumivane::test::WithBlockInserted(Sample(false), "Cksum", "OtherMakerInfo", body);
-  EXPECT_EQ(lumivane::test::MappedBlockBytes(ExpectSavedCopiesOpenAsTheFile(image, Messages{}), "OtherMakerInfo"), body);
+  // Revision 2 begins every block with its identifier.
+  const std::string_view name("OtherMakerInfo", 15);
+  Bytes named(name.begin(), name.end());
+  named.insert(named.end(), body.begin(), body.end());
+  EXPECT_EQ(lumivane::test::MappedBlockBytes(ExpectSavedCopiesOpenAsTheFile(image, Messages{}), "OtherMakerInfo"), named);
 }
 
 // This system's job and customer block reads the same in either revision and is kept by a save.
@@ -123,20 +130,21 @@ TEST_F(SavedCopyTest, TheJobBlockOfARevision1FileIsShownAndKept) {
 }
 
 // A map whose size for GenParams is short of its fields and that lists FxdParams twice, once empty:
-// the file warns, and a saved copy shows the range, wavelength, group index and scatter coefficient
-// the file showed.
+// the file warns, and a saved copy, whose map lists each block once with its size, opens silently and
+// shows the range, wavelength, group index and scatter coefficient the file showed.
 TEST_F(SavedCopyTest, AMapThatMisplacesAndRepeatsBlocksSavesToACopyShowingTheSameParameters) {
   const Bytes image = lumivane::test::WithMapEntryRepeated(lumivane::test::WithMapEntrySize(Sample(true), "GenParams", 4),
                                                            "FxdParams");
   ASSERT_EQ(Open(dir_.WriteFile("misplaced.sor", image)), Warned());
   const FibreParamsRecord shown = doc_->m_FibreParams;
-  ExpectSavedCopiesOpenAsTheFile(image, Warned());
+  ExpectSavedCopiesOpenAsTheFile(image, Warned(), Messages{});
   EXPECT_TRUE(lumivane::test::SameBytes(doc_->m_FibreParams, shown));
 }
 
 // A file whose map places none of its blocks where they stand, with a block name in an event's
 // comment: the blocks are found by their identifiers and the name inside the events is their data,
-// also once a save has added this system's job block, of that name, behind them.
+// also once a save has added this system's job block, of that name, behind them, under a map that
+// places every block where it stands.
 TEST_F(SavedCopyTest, ABlockNameInsideTheEventsOfAFileWhoseMapPlacesNoBlockStaysTheirData) {
   const Bytes sound = lumivane::test::MakeSampleSorV2({.userVer = 0, .withVendor = false, .eventComment = "NorvalexParams"});
   const auto size = static_cast<std::uint32_t>(lumivane::test::MappedBlockBytes(sound, "GenParams").size());
@@ -145,7 +153,7 @@ TEST_F(SavedCopyTest, ABlockNameInsideTheEventsOfAFileWhoseMapPlacesNoBlockStays
     const Bytes image = lumivane::test::WithMapEntrySize(sound, "GenParams", mapped);
     ASSERT_EQ(Open(dir_.WriteFile("misplaced.sor", image)), Warned());
     ASSERT_EQ(doc_->m_nEventCount, 3);
-    ExpectSavedCopiesOpenAsTheFile(image, Warned());
+    ExpectSavedCopiesOpenAsTheFile(image, Warned(), Messages{});
   }
 }
 
@@ -312,6 +320,45 @@ TEST_F(SavedCopyTest, BytesBehindTheChecksumBlockStayOutOfSamplesThatEndThere) {
   ASSERT_EQ(Open(dir_.WriteFile("tail.sor", image)), Warned());
   ASSERT_EQ(doc_->m_nPointCount, 100);
   ExpectSavedCopiesOpenAsTheFile(image, Warned());
+}
+
+/// `image` laid out again with its blocks in the order of `names`, each as the file holds it.
+Bytes Reordered(const Bytes& image, const std::vector<std::string_view>& names) {
+  const SorMapLayout layout = ReadSorMapLayout(image);
+  lumivane::test::SorImageBuilder b;
+  for (const std::string_view name : names) {
+    const SorMappedBlock* block = layout.Listed(name);
+    if (block == nullptr) continue;
+    b.Block(name, false).Raw(Bytes(image.begin() + block->offset, image.begin() + block->offset + block->size));
+  }
+  return b.BuildV2();
+}
+
+// A file whose map lists its checksum block in front of other blocks opens silently; its copy lists
+// one checksum block, its last, and a reader that follows the copy's map finds every block.
+TEST_F(SavedCopyTest, AChecksumBlockListedInFrontOfOtherBlocksIsReplacedByTheCopysLastOne) {
+  const Bytes image = Reordered(Sample(true), {"GenParams", "SupParams", "Cksum", "FxdParams", "DataPts", "KeyEvents",
+                                               "NorvalexParams"});
+  ASSERT_EQ(lumivane::test::MapEntryNames(image)[2], "Cksum");
+  ASSERT_EQ(Open(dir_.WriteFile("checksum first.sor", image)), Messages{});
+  const Bytes copy = ExpectSavedCopiesOpenAsTheFile(image, Messages{});
+  EXPECT_EQ(lumivane::test::MapFollowingFaults(copy), std::vector<std::string>{});
+}
+
+// Bytes behind the file's checksum block (a second checksum block and stale samples) stay behind the
+// copy's checksum block: the copy's map places every block, the save's own among them, where it stands.
+TEST_F(SavedCopyTest, BytesBehindTheLastListedBlockStayBehindTheCopysLastListedBlock) {
+  Bytes image = Sample(true);
+  Bytes behind{'C', 'k', 's', 'u', 'm', 0, 0x12, 0x34};
+  for (int i = 0; i < 95; ++i) behind.push_back(static_cast<std::uint8_t>(0x40 + i % 7));
+  image.insert(image.end(), behind.begin(), behind.end());
+  const Messages opened = Open(dir_.WriteFile("behind.sor", image));
+  const Bytes copy = ExpectSavedCopiesOpenAsTheFile(image, opened);
+  EXPECT_EQ(lumivane::test::MapFollowingFaults(copy), std::vector<std::string>{});
+  ASSERT_GT(copy.size(), behind.size());
+  EXPECT_TRUE(std::equal(behind.rbegin(), behind.rend(), copy.rbegin()));
+  const SorMapLayout layout = ReadSorMapLayout(copy);
+  EXPECT_EQ(layout.end + static_cast<std::int64_t>(behind.size()), static_cast<std::int64_t>(copy.size()));
 }
 
 }  // namespace

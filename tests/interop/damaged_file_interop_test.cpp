@@ -144,7 +144,8 @@ TEST_F(DamagedFileInterop, AUserOffsetOffTheTraceWarnsCountsFromTheFirstSampleAn
 }
 
 // "UserName" and its zero byte written into the middle of each block of another maker's: the file
-// opens as it did, and so does each saved copy, that block's bytes kept.
+// opens as it did, and so does each saved copy, that block's bytes kept (a revision-1 block behind the
+// identifier revision 2 begins every block with).
 TEST_F(DamagedFileInterop, ABlockNameInsideAnotherMakersBlockStaysItsData) {
   const std::string name("UserName", 9);
   for (const auto& file : SampleSorFiles()) {
@@ -156,7 +157,14 @@ TEST_F(DamagedFileInterop, ABlockNameInsideAnotherMakersBlockStaysItsData) {
       Bytes image = file.bytes;
       std::copy(name.begin(), name.end(), image.begin() + block.offset + block.size / 2);
       const Bytes copy = lumivane::test::ExpectSavedCopiesOpenAsTheFile(*doc_, dir_, sink_, image, messages);
-      EXPECT_EQ(lumivane::test::MappedBlockBytes(copy, block.name), lumivane::test::MappedBlockBytes(image, block.name));
+      Bytes kept = lumivane::test::MappedBlockBytes(image, block.name);
+      const bool named = kept.size() > block.name.size() && std::equal(block.name.begin(), block.name.end(), kept.begin()) &&
+                         kept[block.name.size()] == 0;
+      if (!IsSorV2(image) && !named) {
+        kept.insert(kept.begin(), block.name.size() + 1, 0);
+        std::copy(block.name.begin(), block.name.end(), kept.begin());
+      }
+      EXPECT_EQ(lumivane::test::MappedBlockBytes(copy, block.name), kept);
     }
   }
 }

@@ -20,6 +20,7 @@
 #include "document/otdr_doc.h"
 #include "document/trace_save.h"
 #include "kept_blocks.h"
+#include "map_following.h"
 #include "panes/event_editing.h"
 #include "panes/parameters_text.h"
 #include "recording_message_sink.h"
@@ -49,6 +50,17 @@ const char* NameOf(Outcome outcome) {
     case Outcome::Whole: return "whole";
   }
   return "";
+}
+
+constexpr const char* kGarbling[] = {"identifier damaged", "body missing", " cut"};
+
+/// Whether the copy of the variant begins every block with the name its entry gives: a block whose
+/// identifier the damage garbled is kept as it was, the garbled identifier with it, so is what the file
+/// holds of a block it ends inside of, and where a body is missing the reader may take another maker's
+/// block behind it for the missing one, as the copy keeps it.
+bool IdentifiersWhole(const DamagedVariant& variant) {
+  return std::none_of(std::begin(kGarbling), std::end(kGarbling),
+                      [&](const char* damage) { return variant.name.find(damage) != std::string::npos; });
 }
 
 bool Holds(const Bytes& image, const Bytes& body) {
@@ -92,9 +104,11 @@ class DamagedVariantsInterop : public ::testing::Test {
   }
 
   /// A warned copy saved as it is and under another name: each save keeps every block the copy held
-  /// and opens again with the warning, unless the save writes anew what holds the damage.
+  /// under a map that places each where it stands, and opens again with the warning, unless the save
+  /// writes anew what holds the damage.
   void ExpectSavesKeepTheBlocks(const DamagedVariant& variant) {
     const std::string copy = dir_.Path("warned copy.sor");
+    const bool named = IdentifiersWhole(variant);
     for (const bool saveAs : {false, true}) {
       SCOPED_TRACE(saveAs ? "Save As" : "Save");
       const std::string path = dir_.WriteFile("warned.sor", variant.image);
@@ -103,6 +117,7 @@ class DamagedVariantsInterop : public ::testing::Test {
       const std::string saved = saveAs ? copy : path;
       const Bytes bytes = TempDir::ReadFile(saved);
       for (std::size_t i = 0; i < variant.kept.size(); ++i) EXPECT_TRUE(Holds(bytes, variant.kept[i])) << "block " << i;
+      EXPECT_EQ(lumivane::test::MapFollowingFaults(bytes, named), std::vector<std::string>{});
       const Outcome reopened = Open(saved);
       if (variant.saveMayMend) {
         EXPECT_NE(reopened, Outcome::Refused);
@@ -135,6 +150,8 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
         const std::string copy = dir_.Path("whole copy.sor");
         ASSERT_TRUE(SaveAs(copy));
         EXPECT_EQ(lumivane::test::BlocksNotKept(variant.image, TempDir::ReadFile(copy)), std::vector<std::string>{});
+        EXPECT_EQ(lumivane::test::MapFollowingFaults(TempDir::ReadFile(copy), IdentifiersWhole(variant)),
+                  std::vector<std::string>{});
         continue;
       }
       ExpectSavesKeepTheBlocks(variant);

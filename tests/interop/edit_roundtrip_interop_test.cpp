@@ -15,6 +15,7 @@
 #include "document/display_state.h"
 #include "document/otdr_doc.h"
 #include "document/trace_save.h"
+#include "map_following.h"
 #include "measure/add_event_measurements.h"
 #include "measure/analysis_settings.h"
 #include "measure/trace_reanalysis.h"
@@ -119,6 +120,7 @@ TEST_F(EditRoundTripInterop, SaveThenOpenShowsTheTableShownBeforeTheSave) {
       const std::vector<std::string> before = TableAndTotalsShown(*doc);
       const std::string copy = SaveAs(*doc, file.name);
       ASSERT_FALSE(copy.empty());
+      EXPECT_EQ(lumivane::test::MapFollowingFaults(lumivane::test::TempDir::ReadFile(copy)), std::vector<std::string>{});
       const auto reopened = Open(copy);
       ASSERT_NE(reopened, nullptr);
       EXPECT_EQ(TableAndTotalsShown(*reopened), before);

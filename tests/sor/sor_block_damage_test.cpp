@@ -14,6 +14,7 @@
 #include "sor/sor_file_findings.h"
 #include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
+#include "map_following.h"
 #include "sor_image_builder.h"
 #include "sor_map_edits.h"
 #include "sor_test_util.h"
@@ -49,10 +50,12 @@ std::size_t EntrySizeAt(const Bytes& b, const std::string& name) {
 SorFileFinding Finding(const Bytes& image) { return InspectSorFile(image, *ReadImage(image)); }
 
 /// Both blocks read alike, and the record a save of the damaged file writes reads back as what was
-/// read, judged `finding` (the save writes back every block as the file holds it, so the copy is
-/// damaged as the file was), and writes again the same bytes.
+/// read, judged `finding` (the save writes back every block as the file holds it, under a map that
+/// places each where it stands, so the copy is damaged where a block is), and writes again the same
+/// bytes.
 void ExpectSavedAsRead(const SorRecord& read, SorFileFinding finding = SorFileFinding::kDamaged) {
   const Bytes saved = Assemble(read);
+  EXPECT_EQ(lumivane::test::MapFollowingFaults(saved, false), std::vector<std::string>{});
   const auto reread = ReadImage(saved);
   EXPECT_EQ(InspectSorFile(saved, *reread), finding);
   EXPECT_TRUE(SameBytes(reread->GenParams, read.GenParams));
@@ -65,7 +68,9 @@ void ExpectSavedAsRead(const SorRecord& read, SorFileFinding finding = SorFileFi
   EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
 }
 
-TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsTheBlockAndTheEntry) {
+// The copy's map lists the block with the bytes it holds: the copy reads whole, the user block read
+// as far as its size then gives it room, as in the sound file.
+TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheCopyListsTheBlockWithItsSize) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 6, .foreignBlock = "OtherMaker"});
   const auto asSound = ReadImage(sound);
   ASSERT_EQ(InspectSorFile(sound, *asSound), SorFileFinding::kSound);
@@ -80,9 +85,12 @@ TEST(SorMapDamage, AMapEntryOfSizeZeroForABlockInTheFileIsDamageAndTheSaveKeepsT
     EXPECT_TRUE(SameBytes(read->KeyEvents, asSound->KeyEvents));
     EXPECT_TRUE(SameBytes(read->DataPts, asSound->DataPts));
     EXPECT_TRUE(SameBytes(read->FxdParams, asSound->FxdParams));
-    // The save keeps the map's empty entry: damaged as the file was, but for the checksum block,
-    // which every save writes itself.
-    ExpectSavedAsRead(*read, std::string_view(block) == "Cksum" ? SorFileFinding::kSound : SorFileFinding::kDamaged);
+    const Bytes saved = Assemble(*read);
+    EXPECT_EQ(lumivane::test::MapFollowingFaults(saved), std::vector<std::string>{});
+    const auto reread = ReadImage(saved);
+    EXPECT_EQ(InspectSorFile(saved, *reread), SorFileFinding::kSound);
+    EXPECT_EQ(lumivane::test::ShownBlocksDiffering(*reread, *asSound), std::vector<std::string>{});
+    EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
   }
 }
 
@@ -135,7 +143,8 @@ TEST(SorMapDamage, AMapThatPlacesABlockElsewhereIsDamage) {
   Bytes shorter = sound;
   PatchU32(shorter, EntrySizeAt(shorter, "SupParams"), 20);
   EXPECT_EQ(Finding(shorter), SorFileFinding::kDamaged);
-  ExpectSavedAsRead(*ReadImage(shorter));
+  // The copy lists the block with the bytes it holds.
+  ExpectSavedAsRead(*ReadImage(shorter), SorFileFinding::kSound);
 }
 
 TEST(SorMapDamage, ABlockNameInsideAnotherBlockIsTextNotDamage) {

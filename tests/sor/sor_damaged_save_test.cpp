@@ -14,6 +14,7 @@
 #include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
 #include "kept_blocks.h"
+#include "map_following.h"
 #include "sor_image_builder.h"
 #include "sor_map_edits.h"
 #include "sor_test_util.h"
@@ -54,7 +55,7 @@ void ExpectSavedStable(const Bytes& saved, SorFileFinding finding) {
 }
 
 /// The save of a damaged file after the user keeps only the first `kept` of its events: the file
-/// warns, and the saved copy warns as well and shows the blocks as edited.
+/// warns, and the saved copy, whose map places every block where it stands, shows the blocks as edited.
 void ExpectEventsKeptShownAfterSave(const Bytes& image, int kept) {
   const auto edited = ReadImage(image);
   EXPECT_EQ(Finding(image), SorFileFinding::kDamaged);
@@ -62,7 +63,7 @@ void ExpectEventsKeptShownAfterSave(const Bytes& image, int kept) {
   edited->KeyEvents.Events.resize(static_cast<std::size_t>(kept));
   edited->KeyEvents.KeyEventCount = static_cast<std::int16_t>(kept);
   const Bytes saved = Assemble(*edited);
-  EXPECT_EQ(Finding(saved), SorFileFinding::kDamaged);
+  EXPECT_EQ(lumivane::test::MapFollowingFaults(saved), std::vector<std::string>{});
   EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *edited), std::vector<std::string>{});
 }
 
@@ -290,11 +291,10 @@ TEST(SorDamagedSave, ADamagedChecksumBlockKeepsItsEntrySoTheBlocksCountedBackFro
   EXPECT_EQ(ShownBlocksDiffering(*ReadImage(saved), *read), std::vector<std::string>{});
 }
 
-// A block written anew changes its map entry by as much as its bytes change. Where the file's map put
-// the blocks behind it a byte off, the saved copy's map does too: the copy warns as the file did and
-// reads every block where the file held it, rather than a block coming to stand where the map puts it.
-// A size so short that the edit removes more bytes than it lists stays as it was.
-TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappedPlaces) {
+// A block written anew is listed with the bytes the copy holds of it, whatever size the file's map
+// gave it, a byte short or long or far too short: every block behind it stands where the copy's map
+// places it.
+TEST(SorDamagedSave, ABlockWrittenAnewIsListedWithItsBytesWhateverTheFilesMapSaid) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
   const std::uint32_t size = MappedSize(sound, "KeyEvents");
   for (const std::uint32_t listed : {size - 1, size + 1, 20u}) {
@@ -303,10 +303,9 @@ TEST(SorDamagedSave, ABlockWrittenAnewLeavesTheBlocksBehindItAsFarFromTheirMappe
   }
 }
 
-// Events listed with the size of one event's block, holding four: the user keeps one. No size can
-// follow the bytes the edit removes; the copy's map lists the least, so that the blocks behind stay
-// behind their mapped places rather than the samples coming to stand where the map puts them.
-TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeLeaveTheBlocksBehindOffTheirPlaces) {
+// Events listed with the size of one event's block, holding four: the user keeps one, and the copy's
+// map lists the one it holds.
+TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeAreListedWithTheirNewSize) {
   const lumivane::test::SampleSorSpec spec{.points = 60, .events = 4, .foreignBlock = "OtherMaker"};
   const lumivane::test::SampleSorSpec one{.points = 60, .events = 1, .foreignBlock = "OtherMaker"};
   const Bytes image = lumivane::test::WithMapEntrySize(MakeSampleSorV2(spec), "KeyEvents",
@@ -316,7 +315,7 @@ TEST(SorDamagedSave, EventsShrinkingByMoreThanTheirListedSizeLeaveTheBlocksBehin
 
 // Events the map places a few bytes in front of where they stand, ending where their size says, with a
 // byte of no block behind them: the user deletes an event, and the copy's map gives the events their
-// new size, so they end where their fields do, not at the next block behind the stray byte.
+// new size with the stray byte behind them, which the events read past.
 TEST(SorDamagedSave, EventsReadElsewhereThatTheirSizeEndsAreListedWithTheirNewSize) {
   const Bytes sound = MakeSampleSorV2({.points = 60, .events = 3, .foreignBlock = "OtherMaker"});
   const SorMapLayout layout = ReadSorMapLayout(sound);

@@ -8,6 +8,7 @@
 #include "sor/sor_file_findings.h"
 #include "sor/sor_map_layout.h"
 #include "sor/sor_text.h"
+#include "map_following.h"
 #include "sor_image_builder.h"
 #include "sor_test_util.h"
 
@@ -139,8 +140,8 @@ TEST(SorSave, ARevision1SourceIsWrittenAsRevision2WithTheStandardTraceTypeAndIts
                                              "AcmeTrace 01", "NorvalexParams", "Cksum"}));
 }
 
-// What the file holds of a block it ends inside of is written back, its map entry as the file's: the
-// save says the block runs past its end, as the file did.
+// What the file holds of a block it ends inside of is written back, listed with the bytes the copy
+// holds of it: the copy's map places every block where it stands.
 TEST(SorSave, ABlockTheFileEndsInsideOfIsKeptAsFarAsTheFileHoldsIt) {
   const Bytes whole = lumivane::test::MakeSampleSorV2(ForeignSpec());
   const SorMapLayout layout = ReadSorMapLayout(whole);
@@ -153,8 +154,9 @@ TEST(SorSave, ABlockTheFileEndsInsideOfIsKeptAsFarAsTheFileHoldsIt) {
   ASSERT_EQ(InspectSorFile(source, *record), SorFileFinding::kDamaged);
   const Bytes written = Assemble(*record);
   EXPECT_NE(std::search(written.begin(), written.end(), held.begin(), held.end()), written.end());
+  EXPECT_EQ(lumivane::test::MapFollowingFaults(written), std::vector<std::string>{});
   const auto reread = ReadImage(written);
-  EXPECT_EQ(InspectSorFile(written, *reread), SorFileFinding::kDamaged);
+  EXPECT_EQ(InspectSorFile(written, *reread), SorFileFinding::kSound);
   EXPECT_EQ(reread->DataPts.Traces[0].PointCount, record->DataPts.Traces[0].PointCount);
 }
 

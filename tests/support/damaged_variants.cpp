@@ -108,7 +108,9 @@ struct Structure {
       return std::nullopt;
     }
     Bytes body = entry.body;
-    if (!revision2 && Among(kSorBlockNames, entry.name)) {
+    const bool named = body.size() > entry.name.size() && std::equal(entry.name.begin(), entry.name.end(), body.begin()) &&
+                       body[entry.name.size()] == 0;
+    if (!revision2 && !named) {
       body.insert(body.begin(), entry.name.size() + 1, 0);
       std::copy(entry.name.begin(), entry.name.end(), body.begin());
     }
@@ -215,7 +217,7 @@ class Generator {
         std::vector<std::uint32_t> sizes = s_.Sizes();
         sizes[k] = static_cast<std::uint32_t>(mapped);
         Add(name + " map size " + std::to_string(mapped), s_.Image(sizes, s_.Count(), all), s_.Kept(beforeDamage),
-            !placesTrace && !Before(k, "DataPts"), writersOwn || !s_.revision2);
+            !placesTrace && !Before(k, "DataPts"), true);
       }
       Structure repeated = s_;
       repeated.entries.insert(repeated.entries.begin() + static_cast<std::ptrdiff_t>(k) + 1, s_.entries[k]);
@@ -225,8 +227,7 @@ class Generator {
       std::vector<bool> missing = all;
       missing[k] = false;
       beforeDamage[k] = false;
-      Add(name + " body missing", s_.Image(s_.Sizes(), s_.Count(), missing), s_.Kept(beforeDamage), false,
-          writersOwn || !s_.revision2);
+      Add(name + " body missing", s_.Image(s_.Sizes(), s_.Count(), missing), s_.Kept(beforeDamage), false, true);
       // Cut half-way into the block: the blocks before it are whole, it and the ones after are not.
       const Bytes whole = s_.Image();
       std::size_t offset = whole.size();
@@ -234,7 +235,7 @@ class Generator {
       std::vector<bool> before(s_.entries.size(), false);
       for (std::size_t j = 0; j < k; ++j) before[j] = true;
       Add(name + " cut", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(offset + s_.entries[k].size / 2)),
-          s_.Kept(before), !Before(k, "DataPts") && !placesTrace, writersOwn);
+          s_.Kept(before), !Before(k, "DataPts") && !placesTrace, true);
       if (s_.revision2) {
         // The save keeps the block as the file holds it, whether its fields tell it where it is or not.
         Structure renamed = s_;

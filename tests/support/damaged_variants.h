@@ -19,9 +19,10 @@ struct DamagedVariant {
   std::vector<std::uint8_t> image;
   std::vector<std::vector<std::uint8_t>> kept;    // block bodies the variant holds that a save keeps as they are
   bool traceWhole = false;  // the samples and the blocks and map entries that place them are as in the file
-  // The damage lies in what a save writes anew: the map's block count or the checksum block, which
-  // every save writes itself, or, in a revision-1 file, a block revision 2 lays out anew or a map
-  // entry that places blocks without identifiers. The saved copy may read whole.
+  // The damage lies in what a save writes anew: the map (its block count, sizes that misplace blocks,
+  // entries of bytes the file does not hold), which every save writes to describe the copy, or the
+  // checksum block, or, in a revision-1 file, a block revision 2 lays out anew. The saved copy may
+  // read whole.
   bool saveMayMend = false;
 };
 

@@ -21,6 +21,10 @@ Bytes BodyOf(const Bytes& image, const SorMappedBlock& block) {
   return Bytes(image.begin() + block.offset, image.begin() + end);
 }
 
+bool StartsWithName(const Bytes& body, std::string_view name) {
+  return body.size() > name.size() && std::equal(name.begin(), name.end(), body.begin()) && body[name.size()] == 0;
+}
+
 struct Extent {
   std::int64_t begin;
   std::int64_t end;
@@ -188,8 +192,8 @@ std::vector<std::string> BlocksNotKept(const Bytes& source, const Bytes& written
     next = static_cast<std::size_t>(it - after.blocks.begin()) + 1;
     if (!revision2 && Among(kRewrittenFromRevision1, block.name)) continue;
     Bytes expected = BodyOf(source, block);
-    // A revision-1 block of a standard name gains the identifier revision 2 gives every block.
-    if (!revision2 && Among(kSorBlockNames, block.name)) {
+    // A revision-1 block gains the identifier revision 2 gives every block.
+    if (!revision2 && !StartsWithName(expected, block.name)) {
       expected.insert(expected.begin(), block.name.size() + 1, 0);
       std::copy(block.name.begin(), block.name.end(), expected.begin());
     }

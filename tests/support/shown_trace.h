@@ -13,6 +13,7 @@
 #include "document/display_model_events.h"
 #include "document/otdr_doc.h"
 #include "document/trace_save.h"
+#include "map_following.h"
 #include "recording_message_sink.h"
 #include "sor/sor_text.h"
 #include "sor_test_util.h"
@@ -73,12 +74,12 @@ inline void ExpectSameShown(const ShownTrace& a, const ShownTrace& b) {
 }
 
 /// Opens `image` and expects `messages`; saves it in place, and from a fresh open as a copy. Each
-/// saved file opens with the same messages and shows what the file showed, and a second save leaves
-/// it as it was. Returns the copy Save As wrote.
-inline std::vector<std::uint8_t> ExpectSavedCopiesOpenAsTheFile(COtdrDoc& doc, const TempDir& dir,
-                                                                 RecordingMessageSink& sink,
-                                                                 const std::vector<std::uint8_t>& image,
-                                                                 const std::vector<std::string>& messages) {
+/// saved file opens with `copyMessages` (the same messages unless given: a file whose damage lay only
+/// in its map saves to a copy whose map is whole) and shows what the file showed, and a second save
+/// leaves it as it was. Returns the copy Save As wrote.
+inline std::vector<std::uint8_t> ExpectSavedCopiesOpenAsTheFile(
+    COtdrDoc& doc, const TempDir& dir, RecordingMessageSink& sink, const std::vector<std::uint8_t>& image,
+    const std::vector<std::string>& messages, const std::optional<std::vector<std::string>>& copyMessages = std::nullopt) {
   const std::string copy = dir.Path("saved copy.sor");
   SaveEnvironment env;
   env.chooseSaveAsPath = [&] { return std::optional<SaveAsChoice>(SaveAsChoice{copy, false}); };
@@ -89,9 +90,11 @@ inline std::vector<std::uint8_t> ExpectSavedCopiesOpenAsTheFile(COtdrDoc& doc, c
     const ShownTrace shown = ShownNow(doc);
     EXPECT_TRUE(saveAs ? OnFileSaveAs(doc, env) : OnFileSave(doc, env));
     const std::string saved = saveAs ? copy : path;
-    EXPECT_EQ(OpenShown(doc, saved, sink), messages);
+    EXPECT_EQ(OpenShown(doc, saved, sink), copyMessages.value_or(messages));
     ExpectSameShown(ShownNow(doc), shown);
     const std::vector<std::uint8_t> first = TempDir::ReadFile(saved);
+    // Bytes the reader could not read keep their damaged identifiers; every block stands where the map puts it.
+    EXPECT_EQ(MapFollowingFaults(first, false), std::vector<std::string>{});
     EXPECT_TRUE(OnFileSave(doc, env));
     EXPECT_EQ(ImageDifference(TempDir::ReadFile(saved), first), "");
   }
