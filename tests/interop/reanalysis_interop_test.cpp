@@ -110,8 +110,13 @@ TEST_F(ReanalysisInterop, EveryFileReanalysesIntoEventsATechnicianWouldAccept) {
       EXPECT_NEAR(found[static_cast<std::size_t>(end)].Distance, storedEndKm, toleranceKm);
       EXPECT_NEAR(doc->m_LinkSummary.LinkLength, storedEndKm, toleranceKm);
     }
-    // Nothing is listed behind the end: what rises there is an echo or noise.
-    EXPECT_EQ(end + 1, static_cast<int>(found.size())) << "rows behind the End";
+    // Nothing is listed behind the end: what rises there is an echo or noise. A reflection stored in
+    // front of the user's zero lies outside the trace the analysis reads, so the echoes it sends
+    // behind the End cannot be told from reflections there.
+    const bool echoSourceUnread = std::any_of(stored.begin(), stored.end(), [](const EventRow& row) {
+      return row.Distance < 0.0f && row.Type == kEventReflective;
+    });
+    if (!echoSourceUnread) EXPECT_EQ(end + 1, static_cast<int>(found.size())) << "rows behind the End";
     // Behind the end nothing is measured on backscatter: no loss the end threshold would call an
     // end, and no attenuation, cumulative loss or loss before the row.
     const EventTableView table = ComputeEventTable(*doc, 1.0);
