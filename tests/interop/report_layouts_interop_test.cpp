@@ -432,7 +432,10 @@ TEST_F(ReportLayoutsInterop, EveryLayoutPrintsEditedTracesAsTheirTablesShowThem)
       // The list record follows each save, as the program's list does.
       doc.SetSavedListener([&doc, &record](const std::string&) { StoreSavedTrace(doc, record); });
       const int events = doc.m_nEventCount;
-      switch (static_cast<Edit>(f % 3)) {
+      Edit edit = static_cast<Edit>(f % 3);
+      // A file holding only a launch and an End has no event between them to delete.
+      if (edit == Edit::DeleteEvent && events < 3) edit = Edit::Reanalysis;
+      switch (edit) {
         case Edit::Reanalysis:
           ASSERT_EQ(ReanalyzeDocument(doc, PrefillAnalysisSettings(doc.m_FibreParams)), ReanalysisOutcome::Done);
           break;
