@@ -25,7 +25,7 @@ test: deps
 	# part of them.
 	cmake -S . -B build/sweeps $(GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/sweeps -j $(JOBS) --target placement_tests
-	cd build/sweeps && ctest --output-on-failure -j $(JOBS) -R PlacementLinkTest
+	cd build/sweeps && ctest --output-on-failure -j $(JOBS) -R 'PlacementLinkTest|LinkEndTest|ReflectiveConnectorTest'
 
 bench: deps
 	cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DLUMIVANE_BENCH=ON
