@@ -31,6 +31,8 @@ constexpr int kLongWindowPulses = 8;
 // slope search lists a change where the noise made the trace step, so the noise lifts the reading
 // there too.
 constexpr double kWithinNoiseSigmas = 3.5;
+// A change settles over at most this many pulse lengths behind its step.
+constexpr int kSettlePulses = 5;
 
 AnalysisEvent EventFromStep(std::span<const TracePoint> raw, const ScannedStep& step, int p) {
   AnalysisEvent event{};
@@ -47,10 +49,10 @@ AnalysisEvent EventFromStep(std::span<const TracePoint> raw, const ScannedStep& 
 }
 
 // The scanned step `best`, matched to listed event `l`, with the step right behind it when that is
-// the change settling: of the same sign, inside the change the listed row spans, near no other
-// listed row, and standing out by less than a lone step must. Only a split of one reading into two
-// keeps such a step, and a change that settles over pulse lengths splits so; the row is the whole
-// change. The step taken is marked matched.
+// the change settling: of the same sign and smaller, no further behind it than a change settles,
+// near no other listed row, and standing out by less than a lone step must. Only a split of one
+// reading into two keeps such a step, and a change that settles over pulse lengths splits so; the
+// row is the whole change. The step taken is marked matched.
 ScannedStep WithSettling(std::span<const AnalysisEvent> listed, std::size_t l, const std::vector<ScannedStep>& scanned,
                          std::size_t best, std::vector<char>& matched, int p) {
   ScannedStep step = scanned[best];
@@ -59,12 +61,13 @@ ScannedStep WithSettling(std::span<const AnalysisEvent> listed, std::size_t l, c
   const ScannedStep& behind = scanned[next];
   const AnalysisEvent& event = listed[l];
   const bool sameSign = (behind.loss > 0.0) == (step.loss > 0.0);
-  const bool inChange = behind.at <= event.endIndex;
+  const bool smaller = std::fabs(behind.loss) < std::fabs(step.loss);
+  const bool near = behind.at - step.at <= kSettlePulses * p;
   const bool settling = std::fabs(behind.loss) < kStepStandOutSigmas * behind.sigma;
   const bool ownRow = std::any_of(listed.begin(), listed.end(), [&](const AnalysisEvent& other) {
     return &other != &event && std::abs(other.sampleIndex - behind.at) <= kMatchPulses * p;
   });
-  if (!sameSign || !inChange || !settling || ownRow) return step;
+  if (!sameSign || !smaller || !near || !settling || ownRow) return step;
   matched[next] = 1;
   step.loss += behind.loss;
   step.sigma = std::hypot(step.sigma, behind.sigma);
