@@ -424,7 +424,7 @@ SyntheticTraceSpec InstrumentSlowChangesSpec(double noiseDb) {
   constexpr double kTraceKm = 25.0;
   SyntheticTraceSpec spec =
       InstrumentLink(0.00128, kTraceKm, 100, static_cast<float>(kTraceKm), 1550.0f, kInstrumentFloorDb, 20.0, -30.0);
-  // The line rises 0.08 dB over the straight fibre's in 0.6 km, then falls back within 0.4 km.
+  // The line rises some 0.06 dB over the straight fibre's in 0.7 km, then falls back within 0.6 km.
   spec.bends = {{kBendKm - 0.7, 0.2, 0.13}, {kBendKm - 0.1, 0.2, -0.34}, {kBendKm + 0.3, 0.2, 0.21}};
   spec.steps = {{7.4, -0.2, -0.06, 0.04}, {14.5, 0.47}};
   spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kBendKm;
