@@ -185,12 +185,13 @@ class StretchFit {
   // The product of `column` with the ramp of a step at the start of `block`, where `behind` holds the
   // column's sums from each mean on: the sum behind the ramp less its few means on it.
   double RampProduct(const Column& column, const Column& behind, int block) const {
+    const auto b = static_cast<std::size_t>(block);
+    const std::size_t shaped = std::min(rampShape_.size(), column.size() - b);
+    const double* on = column.data() + b;
+    const double* shape = rampShape_.data();
     double product = 0.0;
-    std::size_t k = 0;
-    for (; k < rampShape_.size() && block + static_cast<int>(k) < Blocks(); ++k) {
-      product += column[static_cast<std::size_t>(block) + k] * rampShape_[k];
-    }
-    return product - behind[static_cast<std::size_t>(block) + k];
+    for (std::size_t k = 0; k < shaped; ++k) product += on[k] * shape[k];
+    return product - behind[b + shaped];
   }
 
   // Read once for every search that fits `column`, one of the stretch's.
@@ -239,10 +240,11 @@ class StretchFit {
       }
     }
     fit.residuals = means_;
-    for (std::size_t j = 0; j < means_.size(); ++j) {
-      for (int t = 0; t < m; ++t) {
-        fit.residuals[j] -= fit.coefficients[static_cast<std::size_t>(t)] * (*terms.columns[static_cast<std::size_t>(t)])[j];
-      }
+    double* residuals = fit.residuals.data();
+    for (int t = 0; t < m; ++t) {
+      const double coefficient = fit.coefficients[static_cast<std::size_t>(t)];
+      const double* column = terms.columns[static_cast<std::size_t>(t)]->data();
+      for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
     }
     if (ReadsOwnNoise()) fit.differences = PulseDifferences(fit.residuals);
     std::vector<double> differences = fit.differences;
@@ -466,10 +468,10 @@ class OneStepMore {
     const double left = Left(block);
     if (!(left > kRoundingShare * squares_[b])) return std::nullopt;
     const std::size_t m = terms_->columns.size();
-    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
     const double coefficient = stretch_.RampProduct(fit_->residuals, residualsBehind_, block) / left;
     std::vector<double>& differences = scratch_;
     if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
+    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
     // What the fit with the step leaves differs from what the fit leaves by the coefficient times
     // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
     // within its reach.
