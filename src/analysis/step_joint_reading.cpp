@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -616,32 +617,51 @@ std::vector<char> OpenBlocks(const StretchFit& stretch, int first, int last, int
 
 }  // namespace
 
-FibreReading FibreReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples) {
-  const int p = std::max(1, pulseSamples);
-  first = std::max(first, 0);
-  last = std::min(last, static_cast<int>(raw.size()));
-  if (!ScanReaches(first, last, p)) return {};
-  StretchFit stretch(raw, first, last, p);
-  const std::optional<Fit> fit = FitSteps(stretch, FindSteps(stretch, OpenBlocks(stretch, first, last, p), p));
+// The stretch's means and what its fits share, and the steps a search with the stretch's own noise
+// and slope finds, once sought.
+struct JointReading::Stretch {
+  Stretch(std::span<const TracePoint> raw, int first, int last, int p)
+      : fit(raw, first, last, p), open(OpenBlocks(fit, first, last, p)) {}
+
+  const std::vector<int>& OwnSteps(int p) {
+    if (!ownSteps) ownSteps = FindSteps(fit, open, p);
+    return *ownSteps;
+  }
+
+  StretchFit fit;
+  std::vector<char> open;
+  std::optional<std::vector<int>> ownSteps;
+};
+
+JointReading::JointReading(std::span<const TracePoint> raw, int first, int last, int pulseSamples)
+    : p_(std::max(1, pulseSamples)), first_(std::max(first, 0)), last_(std::min(last, static_cast<int>(raw.size()))) {
+  if (ScanReaches(first_, last_, p_)) stretch_ = std::make_unique<Stretch>(raw, first_, last_, p_);
+}
+
+JointReading::~JointReading() = default;
+
+FibreReading JointReading::Fibre() {
+  if (!stretch_) return {};
+  StretchFit& stretch = stretch_->fit;
+  const std::optional<Fit> fit = FitSteps(stretch, stretch_->OwnSteps(p_));
   if (!fit) return {};
   return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
           stretch.Degrees(*fit)};
 }
 
-StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                            std::span<const int> places, double threshold, const FibreReading& fibre) {
+StretchReadings JointReading::Read(std::span<const int> places, double threshold, const FibreReading& fibre) {
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
-  const int p = std::max(1, pulseSamples);
-  first = std::max(first, 0);
-  last = std::min(last, static_cast<int>(raw.size()));
-  if (!ScanReaches(first, last, p)) return readings;
-  StretchFit stretch(raw, first, last, p);
+  if (!stretch_) return readings;
+  const int p = p_;
+  const int first = first_;
+  const int last = last_;
+  StretchFit& stretch = stretch_->fit;
+  const std::vector<char>& open = stretch_->open;
   const int b = stretch.BlockSamples();
-  const std::vector<char> open = OpenBlocks(stretch, first, last, p);
   if (fibre.powerNoise > 0.0) stretch.UseReceiverNoise(fibre.powerNoise);
   const double standOut = fibre.powerNoise > 0.0 ? kPooledStandOutSigmas : kStepStandOutSigmas;
-  std::vector<int> found = FindSteps(stretch, open, p);
+  std::vector<int> found = fibre.powerNoise > 0.0 ? FindSteps(stretch, open, p) : stretch_->OwnSteps(p);
   std::optional<Fit> fit = FitSteps(stretch, found);
   if (!fit) return readings;
   // The steps share the stretch's few dozen pulse lengths of fibre with its slope, whose error each
@@ -690,4 +710,9 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
     reading.atPlace = reading.placed = *at;
   }
   return readings;
+}
+
+StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                            std::span<const int> places, double threshold, const FibreReading& fibre) {
+  return JointReading(raw, first, last, pulseSamples).Read(places, threshold, fibre);
 }
