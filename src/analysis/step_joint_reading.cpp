@@ -183,16 +183,21 @@ class StretchFit {
     return more;
   }
 
-  // The product of `column` with the ramp of a step at the start of `block`, where `behind` holds the
-  // column's sums from each mean on: the sum behind the ramp less its few means on it.
-  double RampProduct(const Column& column, const Column& behind, int block) const {
-    const auto b = static_cast<std::size_t>(block);
-    const std::size_t shaped = std::min(rampShape_.size(), column.size() - b);
-    const double* on = column.data() + b;
-    const double* shape = rampShape_.data();
-    double product = 0.0;
-    for (std::size_t k = 0; k < shaped; ++k) product += on[k] * shape[k];
-    return product - behind[b + shaped];
+  // The products of `column` with the ramp of a step at the start of each block: the column's sum
+  // behind the ramp less its few means on it. Each block's sum runs over the ramp in the same order
+  // as alone, the blocks side by side.
+  std::vector<double> RampProducts(const Column& column) const {
+    const std::size_t blocks = column.size();
+    const Column behind = SumsBehind(column);
+    std::vector<double> products(blocks, 0.0);
+    double* product = products.data();
+    const double* on = column.data();
+    for (std::size_t k = 0; k < rampShape_.size(); ++k) {
+      const double shape = rampShape_[k];
+      for (std::size_t b = 0; b + k < blocks; ++b) product[b] += on[b + k] * shape;
+    }
+    for (std::size_t b = 0; b < blocks; ++b) product[b] -= behind[std::min(b + rampShape_.size(), blocks)];
+    return products;
   }
 
   // Read once for every search that fits `column`, one of the stretch's.
@@ -200,11 +205,7 @@ class StretchFit {
     const auto [made, added] = rampReadings_.try_emplace(&column);
     RampReading& reading = made->second;
     if (!added) return reading;
-    const Column behind = SumsBehind(column);
-    reading.products.resize(means_.size());
-    for (int block = 0; block < Blocks(); ++block) {
-      reading.products[static_cast<std::size_t>(block)] = RampProduct(column, behind, block);
-    }
+    reading.products = RampProducts(column);
     reading.differences = PulseDifferences(column);
     const Column& d = reading.differences;
     reading.reach = {static_cast<int>(d.size()), 0};
@@ -449,7 +450,7 @@ class OneStepMore {
     terms_ = &terms;
     fit_ = &fit;
     previousInverse_ = fit.inverse;
-    residualsBehind_ = StretchFit::SumsBehind(fit.residuals);
+    alongs_ = stretch_.RampProducts(fit.residuals);
     residualDifferences_ = fit.differences;
   }
 
@@ -457,7 +458,7 @@ class OneStepMore {
   // with the residuals, squared, over its square once the terms fitted are taken out of it.
   double Reduction(int block) const {
     const double left = Left(block);
-    const double along = stretch_.RampProduct(fit_->residuals, residualsBehind_, block);
+    const double along = alongs_[static_cast<std::size_t>(block)];
     return left > 0.0 ? along * along / left : 0.0;
   }
 
@@ -469,7 +470,7 @@ class OneStepMore {
     const double left = Left(block);
     if (!(left > kRoundingShare * squares_[b])) return std::nullopt;
     const std::size_t m = terms_->columns.size();
-    const double coefficient = stretch_.RampProduct(fit_->residuals, residualsBehind_, block) / left;
+    const double coefficient = alongs_[static_cast<std::size_t>(block)] / left;
     std::vector<double>& differences = scratch_;
     if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
     const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
@@ -552,7 +553,7 @@ class OneStepMore {
   std::vector<double> squares_;                // per block, of its ramp
   std::vector<const RampReading*> readings_;   // per term
   std::vector<double> previousInverse_;        // of the products of the terms fitted last
-  Column residualsBehind_;
+  Column alongs_;  // per block, of its ramp with the residuals
   Column residualDifferences_;
   Column rampSums_;  // running sums of the ramp's shape
   std::vector<double> scratch_;
