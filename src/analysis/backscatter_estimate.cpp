@@ -176,7 +176,8 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
     if (most <= bestVotes) continue;
     bestVotes = most;
     bestSlopeBin = row;
-    bestInterceptBin = static_cast<int>(std::find(rowVotes.begin() + first, rowVotes.begin() + last + 1, most) - rowVotes.begin());
+    const auto best = std::find(rowVotes.begin() + first, rowVotes.begin() + last + 1, most);
+    bestInterceptBin = static_cast<int>(best - rowVotes.begin());
   }
   // Without a single vote the grid's corner would be reported as a line; a flat line through the
   // first sample says honestly that nothing was estimated.

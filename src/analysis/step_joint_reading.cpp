@@ -217,13 +217,6 @@ class StretchFit {
     return reading;
   }
 
-  // The sums of `column` from each mean on, and 0 behind the last.
-  static Column SumsBehind(const Column& column) {
-    Column behind(column.size() + 1, 0.0);
-    for (std::size_t j = column.size(); j-- > 0;) behind[j] = behind[j + 1] + column[j];
-    return behind;
-  }
-
   // The least-squares fit of the terms and the noise of its residuals: the pulse means of what the
   // fit leaves, two pulse lengths apart, as the noise along the trace is measured, with the share
   // of it the fitted terms took away given back. None where the fit is singular or leaves fewer
@@ -326,6 +319,13 @@ class StretchFit {
     double sum = 0.0;
     for (int i = offset; i < offset + block_; ++i) sum += std::clamp((i + 0.5) / p_, 0.0, 1.0);
     return -sum / block_;
+  }
+
+  // The sums of `column` from each mean on, and 0 behind the last.
+  static Column SumsBehind(const Column& column) {
+    Column behind(column.size() + 1, 0.0);
+    for (std::size_t j = column.size(); j-- > 0;) behind[j] = behind[j + 1] + column[j];
+    return behind;
   }
 
   // The product of two of the stretch's columns, or of one with the means.
@@ -518,7 +518,9 @@ class OneStepMore {
   void AddTerm(const Column& column) {
     const RampReading& reading = stretch_.RampReadingOf(column);
     const std::size_t t = readings_.size();
-    for (std::size_t block = 0; block < fitted_.size(); ++block) products_[block * kMostTerms + t] = reading.products[block];
+    for (std::size_t block = 0; block < fitted_.size(); ++block) {
+      products_[block * kMostTerms + t] = reading.products[block];
+    }
     readings_.push_back(&reading);
   }
 

@@ -237,7 +237,8 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
     fibre.slope = CombinedSlope(others);
     const StretchReadings readings =
         joint[k] ? joint[k]->Read(places, threshold, fibre)
-                 : ReadStretch(raw, stretch.first, stretch.last, p, std::move(changes), places, threshold, buffers, fibre);
+                 : ReadStretch(raw, stretch.first, stretch.last, p, std::move(changes), places, threshold, buffers,
+                               fibre);
     Reconcile(listed, readings, stretch.first, stretch.last, raw, p, threshold, out);
   }
   out.insert(out.end(), events.begin() + copied, events.begin() + count);
