@@ -93,6 +93,29 @@ __attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVote
   }
 }
 
+// The row's votes in the bins [lowest, highest], each the sum of its lanes, which are cleared for the
+// next row. Integer sums in any order are the same; where the processor has 256-bit vectors the loop
+// takes eight bins at once.
+__attribute__((target_clones("avx2", "default"))) void GatherLanes(std::int32_t* __restrict lanes, std::size_t lowest,
+                                                                   std::size_t highest, std::int32_t* __restrict row) {
+  for (std::size_t b = lowest; b <= highest; ++b) {
+    std::int32_t sum = 0;
+    for (std::size_t l = 0; l < kVoteLanes; ++l) {
+      sum += lanes[l * kInterceptBins + b];
+      lanes[l * kInterceptBins + b] = 0;
+    }
+    row[b] = sum;
+  }
+}
+
+// The most votes of a bin in [first, last] of the row.
+__attribute__((target_clones("avx2", "default"))) std::int32_t MostVotes(const std::int32_t* row, std::size_t first,
+                                                                         std::size_t last) {
+  std::int32_t most = 0;
+  for (std::size_t b = first; b <= last; ++b) most = std::max(most, row[b]);
+  return most;
+}
+
 // The vote visits every 6th sample of a long trace, thousands of voters; a shorter trace is thinned
 // only as far as leaves it about kFewestVoters. Its cost is then one visit per 6 samples from 12,000
 // samples up and no more than that many voters below, never a rate set by where the trace stops.
@@ -143,23 +166,18 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
       CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows, voted);
     }
     if (voted.lowest > voted.highest) continue;
-    const auto lowest = static_cast<std::size_t>(voted.lowest);
-    const auto highest = static_cast<std::size_t>(voted.highest);
-    // The lanes are added row by row, every bin at once; integer sums in any order are the same.
-    std::fill(rowVotes.begin() + voted.lowest, rowVotes.begin() + voted.highest + 1, 0);
-    for (std::size_t l = 0; l < kVoteLanes; ++l) {
-      std::int32_t* lane = votes.laneRows.data() + l * kInterceptBins;
-      for (std::size_t b = lowest; b <= highest; ++b) rowVotes[b] += lane[b];
-      std::fill(lane + lowest, lane + highest + 1, 0);
-    }
-    for (int b = std::max(voted.lowest, 1); b <= voted.highest; ++b) {
-      const std::int32_t sum = rowVotes[static_cast<std::size_t>(b)];
-      if (sum > bestVotes) {
-        bestVotes = sum;
-        bestSlopeBin = row;
-        bestInterceptBin = b;
-      }
-    }
+    GatherLanes(votes.laneRows.data(), static_cast<std::size_t>(voted.lowest), static_cast<std::size_t>(voted.highest),
+                rowVotes.data());
+    // The row's first bin with its most votes is the best cell where it beats every row before it.
+    const auto first = static_cast<std::size_t>(std::max(voted.lowest, 1));
+    const auto last = static_cast<std::size_t>(voted.highest);
+    if (first > last) continue;
+    const std::int32_t most = MostVotes(rowVotes.data(), first, last);
+    if (most <= bestVotes) continue;
+    bestVotes = most;
+    bestSlopeBin = row;
+    const auto best = std::find(rowVotes.begin() + first, rowVotes.begin() + last + 1, most);
+    bestInterceptBin = static_cast<int>(best - rowVotes.begin());
   }
   // Without a single vote the grid's corner would be reported as a line; a flat line through the
   // first sample says honestly that nothing was estimated.

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_terms.h"
@@ -76,9 +80,9 @@ std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
   return inverse;
 }
 
-// The terms of a fit over the stretch's means, with their products.
+// The terms of a fit over the stretch's means, with their products. The columns are the stretch's.
 struct Terms {
-  std::vector<Column> columns;
+  std::vector<const Column*> columns;
   std::vector<double> products;  // of the columns with each other, row-major
   std::vector<double> moments;   // of the columns with the means
 };
@@ -87,7 +91,22 @@ struct Fit {
   std::vector<double> coefficients;  // per term: dB, or dB per sample for the slope
   std::vector<double> inverse;       // of the products
   Column residuals;                  // per mean
+  Column differences;                // of the residuals' pulse means, where the noise is read from them
   double noise = 0.0;                // of a pulse mean, as the residuals show it
+};
+
+// The pulse-mean differences [first, last) of a term that are not 0.
+struct Reach {
+  int first = 0;
+  int last = 0;
+};
+
+// What a search for steps needs of a term besides its means: its product with the ramp of a step at
+// the start of each block, and its pulse-mean differences.
+struct RampReading {
+  std::vector<double> products;  // per block
+  Column differences;
+  Reach reach;
 };
 
 // The stretch as means of a few samples each, and fits of a line and steps to them.
@@ -96,21 +115,25 @@ class StretchFit {
   StretchFit(std::span<const TracePoint> raw, int first, int last, int p)
       : first_(first), p_(p), block_(std::max({1, p / kBlocksPerPulse, (last - first + kMostBlocks - 1) / kMostBlocks})) {
     const int blocks = (last - first) / block_;
-    Column ones(static_cast<std::size_t>(blocks), 1.0);
-    Column places(ones.size());
-    means_.resize(ones.size());
+    ones_.assign(static_cast<std::size_t>(blocks), 1.0);
+    places_.resize(ones_.size());
+    means_.resize(ones_.size());
     for (int j = 0; j < blocks; ++j) {
       double sum = 0.0;
       for (int i = Start(j); i < Start(j + 1); ++i) sum += LevelAt(raw, i);
       means_[static_cast<std::size_t>(j)] = sum / block_;
-      places[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
+      places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
-    line_ = With(With(Terms{}, std::move(ones)), std::move(places));
+    line_ = With(With(Terms{}, ones_), places_);
     double sum = 0.0;
     for (const double mean : means_) sum += mean;
     level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
     for (int k = 0; k * block_ < p_; ++k) rampShape_.push_back(RampMean(k * block_));
   }
+
+  // The terms' columns and what is read of them stay where they were made.
+  StretchFit(const StretchFit&) = delete;
+  StretchFit& operator=(const StretchFit&) = delete;
 
   int Blocks() const { return static_cast<int>(means_.size()); }
   int Start(int block) const { return first_ + block * block_; }
@@ -118,8 +141,12 @@ class StretchFit {
   const Terms& Line() const { return line_; }
 
   // The means of a step's ramp at `at`, taken as a drop: 0 in front of it, -1 a pulse length on.
-  Column Step(int at) const {
-    Column ramp(means_.size(), 0.0);
+  // Made once for every fit that holds it.
+  const Column& Step(int at) {
+    const auto [made, added] = steps_.try_emplace(at);
+    Column& ramp = made->second;
+    if (!added) return ramp;
+    ramp.assign(means_.size(), 0.0);
     for (int j = 0; j < Blocks(); ++j) {
       if (Start(j + 1) <= at) continue;
       ramp[static_cast<std::size_t>(j)] = Start(j) < at + p_ ? RampMean(Start(j) - at) : -1.0;
@@ -137,21 +164,57 @@ class StretchFit {
   // Whether the stretch holds more pulse lengths than a fit of `terms` terms has.
   bool Holds(int terms) const { return static_cast<double>(Blocks()) / PerPulse() > terms; }
 
-  Terms With(const Terms& terms, Column column) const {
+  // The terms and `column`, one of the stretch's. The products of two columns are taken once for
+  // every fit that holds both.
+  Terms With(const Terms& terms, const Column& column) {
     const std::size_t m = terms.columns.size();
     Terms more;
     more.products.assign((m + 1) * (m + 1), 0.0);
     for (std::size_t r = 0; r < m; ++r) {
       for (std::size_t c = 0; c < m; ++c) more.products[r * (m + 1) + c] = terms.products[r * m + c];
-      const double product = Dot(terms.columns[r], column);
+      const double product = Product(*terms.columns[r], column);
       more.products[r * (m + 1) + m] = more.products[m * (m + 1) + r] = product;
     }
-    more.products[m * (m + 1) + m] = Dot(column, column);
+    more.products[m * (m + 1) + m] = Product(column, column);
     more.moments = terms.moments;
-    more.moments.push_back(Dot(column, means_));
+    more.moments.push_back(Product(column, means_));
     more.columns = terms.columns;
-    more.columns.push_back(std::move(column));
+    more.columns.push_back(&column);
     return more;
+  }
+
+  // The products of `column` with the ramp of a step at the start of each block: the column's sum
+  // behind the ramp less its few means on it. Each block's sum runs over the ramp in the same order
+  // as alone, the blocks side by side.
+  std::vector<double> RampProducts(const Column& column) const {
+    const std::size_t blocks = column.size();
+    const Column behind = SumsBehind(column);
+    std::vector<double> products(blocks, 0.0);
+    double* product = products.data();
+    const double* on = column.data();
+    for (std::size_t k = 0; k < rampShape_.size(); ++k) {
+      const double shape = rampShape_[k];
+      for (std::size_t b = 0; b + k < blocks; ++b) product[b] += on[b + k] * shape;
+    }
+    for (std::size_t b = 0; b < blocks; ++b) product[b] -= behind[std::min(b + rampShape_.size(), blocks)];
+    return products;
+  }
+
+  // Read once for every search that fits `column`, one of the stretch's.
+  const RampReading& RampReadingOf(const Column& column) {
+    const auto [made, added] = rampReadings_.try_emplace(&column);
+    RampReading& reading = made->second;
+    if (!added) return reading;
+    reading.products = RampProducts(column);
+    reading.differences = PulseDifferences(column);
+    const Column& d = reading.differences;
+    reading.reach = {static_cast<int>(d.size()), 0};
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      if (d[i] == 0.0) continue;
+      reading.reach.first = std::min(reading.reach.first, static_cast<int>(i));
+      reading.reach.last = static_cast<int>(i) + 1;
+    }
+    return reading;
   }
 
   // The least-squares fit of the terms and the noise of its residuals: the pulse means of what the
@@ -172,12 +235,14 @@ class StretchFit {
       }
     }
     fit.residuals = means_;
-    for (std::size_t j = 0; j < means_.size(); ++j) {
-      for (int t = 0; t < m; ++t) {
-        fit.residuals[j] -= fit.coefficients[static_cast<std::size_t>(t)] * terms.columns[static_cast<std::size_t>(t)][j];
-      }
+    double* residuals = fit.residuals.data();
+    for (int t = 0; t < m; ++t) {
+      const double coefficient = fit.coefficients[static_cast<std::size_t>(t)];
+      const double* column = terms.columns[static_cast<std::size_t>(t)]->data();
+      for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
     }
-    std::vector<double> differences = PulseDifferences(fit.residuals);
+    if (ReadsOwnNoise()) fit.differences = PulseDifferences(fit.residuals);
+    std::vector<double> differences = fit.differences;
     fit.noise = Noise(differences, m);
     fit.inverse = std::move(*inverse);
     return fit;
@@ -256,18 +321,40 @@ class StretchFit {
     return -sum / block_;
   }
 
+  // The sums of `column` from each mean on, and 0 behind the last.
+  static Column SumsBehind(const Column& column) {
+    Column behind(column.size() + 1, 0.0);
+    for (std::size_t j = column.size(); j-- > 0;) behind[j] = behind[j + 1] + column[j];
+    return behind;
+  }
+
+  // The product of two of the stretch's columns, or of one with the means.
+  double Product(const Column& a, const Column& b) {
+    const Column* first = &a;
+    const Column* second = &b;
+    if (std::less<const Column*>()(second, first)) std::swap(first, second);
+    const auto [made, added] = products_.try_emplace({first, second}, 0.0);
+    if (added) made->second = Dot(a, b);
+    return made->second;
+  }
+
   int first_;
   int p_;
   int block_;
   std::vector<double> means_;
+  Column ones_;
+  Column places_;  // of the means, in samples from the stretch's first
   Column rampShape_;
   double level_ = 0.0;  // mean of the means
   double receiverPower_ = 0.0;
   Terms line_;
+  std::map<int, Column> steps_;  // by place
+  std::map<std::pair<const Column*, const Column*>, double> products_;
+  std::map<const Column*, RampReading> rampReadings_;
 };
 
 // The line and the steps at `places` fitted together.
-std::optional<Fit> FitSteps(const StretchFit& stretch, std::span<const int> places) {
+std::optional<Fit> FitSteps(StretchFit& stretch, std::span<const int> places) {
   Terms terms = stretch.Line();
   for (const int at : places) terms = stretch.With(terms, stretch.Step(at));
   return stretch.Solve(terms);
@@ -318,7 +405,7 @@ std::vector<char> NearPeaks(const std::vector<double>& reductions) {
 // What each ramp shares with the terms is carried from round to round as the terms grow by a step.
 class OneStepMore {
  public:
-  explicit OneStepMore(const StretchFit& stretch)
+  explicit OneStepMore(StretchFit& stretch)
       : stretch_(stretch), products_(static_cast<std::size_t>(stretch.Blocks()) * kMostTerms, 0.0),
         fitted_(static_cast<std::size_t>(stretch.Blocks()), 0.0), squares_(fitted_.size(), 0.0) {
     const Column& shape = stretch.RampShape();
@@ -337,7 +424,7 @@ class OneStepMore {
   void Fitted(const Terms& terms, const Fit& fit, int added) {
     const std::size_t m = terms.columns.size();
     if (terms_ == nullptr) {
-      for (const Column& column : terms.columns) AddTerm(column);
+      for (const Column* column : terms.columns) AddTerm(*column);
       for (std::size_t block = 0; block < fitted_.size(); ++block) {
         const double* u = ProductsOf(block);
         double fitted = 0.0;
@@ -352,7 +439,7 @@ class OneStepMore {
       const auto at = static_cast<std::size_t>(added);
       const std::vector<double> solved = Solved(ProductsOf(at), previousInverse_, m - 1);
       const double left = squares_[at] - fitted_[at];
-      AddTerm(terms.columns.back());
+      AddTerm(*terms.columns.back());
       for (std::size_t block = 0; block < fitted_.size(); ++block) {
         const double* u = ProductsOf(block);
         double across = u[m - 1];
@@ -363,15 +450,15 @@ class OneStepMore {
     terms_ = &terms;
     fit_ = &fit;
     previousInverse_ = fit.inverse;
-    residualsBehind_ = SumsBehind(fit.residuals);
-    residualDifferences_ = stretch_.PulseDifferences(fit.residuals);
+    alongs_ = stretch_.RampProducts(fit.residuals);
+    residualDifferences_ = fit.differences;
   }
 
   // How much of the squares the fit leaves a step at the start of `block` takes away: its product
   // with the residuals, squared, over its square once the terms fitted are taken out of it.
   double Reduction(int block) const {
     const double left = Left(block);
-    const double along = Product(fit_->residuals, residualsBehind_, block);
+    const double along = alongs_[static_cast<std::size_t>(block)];
     return left > 0.0 ? along * along / left : 0.0;
   }
 
@@ -383,19 +470,20 @@ class OneStepMore {
     const double left = Left(block);
     if (!(left > kRoundingShare * squares_[b])) return std::nullopt;
     const std::size_t m = terms_->columns.size();
-    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
-    const double coefficient = Product(fit_->residuals, residualsBehind_, block) / left;
+    const double coefficient = alongs_[static_cast<std::size_t>(block)] / left;
     std::vector<double>& differences = scratch_;
     if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
+    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
     // What the fit with the step leaves differs from what the fit leaves by the coefficient times
     // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
     // within its reach.
     differences = residualDifferences_;
     for (std::size_t t = 0; t < m; ++t) {
-      const Reach& reach = reaches_[t];
+      const Reach& reach = readings_[t]->reach;
+      const Column& termDifferences = readings_[t]->differences;
       const double weight = coefficient * solved[t];
       for (int i = reach.first; i < reach.last; ++i) {
-        differences[static_cast<std::size_t>(i)] += weight * differences_[t][static_cast<std::size_t>(i)];
+        differences[static_cast<std::size_t>(i)] += weight * termDifferences[static_cast<std::size_t>(i)];
       }
     }
     const int perPulse = stretch_.PerPulse();
@@ -417,18 +505,6 @@ class OneStepMore {
   // Terms a search for steps fits at most.
   static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
 
-  // The pulse-mean differences [first, last) of a term that are not 0.
-  struct Reach {
-    int first = 0;
-    int last = 0;
-  };
-
-  static Column SumsBehind(const Column& column) {
-    Column behind(column.size() + 1, 0.0);
-    for (std::size_t j = column.size(); j-- > 0;) behind[j] = behind[j + 1] + column[j];
-    return behind;
-  }
-
   static std::vector<double> Solved(const double* u, const std::vector<double>& inverse, std::size_t m) {
     std::vector<double> solved(m, 0.0);
     for (std::size_t r = 0; r < m; ++r) {
@@ -440,20 +516,12 @@ class OneStepMore {
   const double* ProductsOf(std::size_t block) const { return products_.data() + block * kMostTerms; }
 
   void AddTerm(const Column& column) {
-    const Column behind = SumsBehind(column);
-    const std::size_t t = differences_.size();
+    const RampReading& reading = stretch_.RampReadingOf(column);
+    const std::size_t t = readings_.size();
     for (std::size_t block = 0; block < fitted_.size(); ++block) {
-      products_[block * kMostTerms + t] = Product(column, behind, static_cast<int>(block));
+      products_[block * kMostTerms + t] = reading.products[block];
     }
-    differences_.push_back(stretch_.PulseDifferences(column));
-    const Column& d = differences_.back();
-    Reach reach{static_cast<int>(d.size()), 0};
-    for (std::size_t i = 0; i < d.size(); ++i) {
-      if (d[i] == 0.0) continue;
-      reach.first = std::min(reach.first, static_cast<int>(i));
-      reach.last = static_cast<int>(i) + 1;
-    }
-    reaches_.push_back(reach);
+    readings_.push_back(&reading);
   }
 
   // The noise of the step of a ramp whose square, once the terms are taken out, is `left`, where a
@@ -468,17 +536,6 @@ class OneStepMore {
     return squares_[b] - fitted_[b];
   }
 
-  double Product(const Column& column, const Column& behind, int block) const {
-    const Column& shape = stretch_.RampShape();
-    const int blocks = stretch_.Blocks();
-    double product = 0.0;
-    std::size_t k = 0;
-    for (; k < shape.size() && block + static_cast<int>(k) < blocks; ++k) {
-      product += column[static_cast<std::size_t>(block) + k] * shape[k];
-    }
-    return product - behind[static_cast<std::size_t>(block) + k];
-  }
-
   // The mean of the ramp at the start of `block` over the pulse length of means from `from`.
   double RampMean(int block, int from) const {
     const auto sumBefore = [&](int j) {
@@ -490,16 +547,15 @@ class OneStepMore {
     return (sumBefore(from + stretch_.PerPulse()) - sumBefore(from)) / stretch_.PerPulse();
   }
 
-  const StretchFit& stretch_;
+  StretchFit& stretch_;
   const Terms* terms_ = nullptr;
   const Fit* fit_ = nullptr;
   std::vector<double> products_;               // per block, of its ramp with each term
   std::vector<double> fitted_;                 // per block, of its ramp's square the terms take
   std::vector<double> squares_;                // per block, of its ramp
-  std::vector<Column> differences_;            // per term, of its pulse means
-  std::vector<Reach> reaches_;                 // per term
+  std::vector<const RampReading*> readings_;   // per term
   std::vector<double> previousInverse_;        // of the products of the terms fitted last
-  Column residualsBehind_;
+  Column alongs_;  // per block, of its ramp with the residuals
   Column residualDifferences_;
   Column rampSums_;  // running sums of the ramp's shape
   std::vector<double> scratch_;
@@ -509,7 +565,7 @@ class OneStepMore {
 // a step takes the most from what the fit leaves, the one whose step reads the most times the
 // noise the fit with it leaves, while that is a few times. `open` tells the blocks at whose start
 // a step fits.
-std::vector<int> FindSteps(const StretchFit& stretch, const std::vector<char>& open, int p) {
+std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, int p) {
   std::vector<int> found;
   Terms terms = stretch.Line();
   std::vector<double> reductions(open.size());
@@ -564,32 +620,51 @@ std::vector<char> OpenBlocks(const StretchFit& stretch, int first, int last, int
 
 }  // namespace
 
-FibreReading FibreReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples) {
-  const int p = std::max(1, pulseSamples);
-  first = std::max(first, 0);
-  last = std::min(last, static_cast<int>(raw.size()));
-  if (!ScanReaches(first, last, p)) return {};
-  const StretchFit stretch(raw, first, last, p);
-  const std::optional<Fit> fit = FitSteps(stretch, FindSteps(stretch, OpenBlocks(stretch, first, last, p), p));
+// The stretch's means and what its fits share, and the steps a search with the stretch's own noise
+// and slope finds, once sought.
+struct JointReading::Stretch {
+  Stretch(std::span<const TracePoint> raw, int first, int last, int p)
+      : fit(raw, first, last, p), open(OpenBlocks(fit, first, last, p)) {}
+
+  const std::vector<int>& OwnSteps(int p) {
+    if (!ownSteps) ownSteps = FindSteps(fit, open, p);
+    return *ownSteps;
+  }
+
+  StretchFit fit;
+  std::vector<char> open;
+  std::optional<std::vector<int>> ownSteps;
+};
+
+JointReading::JointReading(std::span<const TracePoint> raw, int first, int last, int pulseSamples)
+    : p_(std::max(1, pulseSamples)), first_(std::max(first, 0)), last_(std::min(last, static_cast<int>(raw.size()))) {
+  if (ScanReaches(first_, last_, p_)) stretch_ = std::make_unique<Stretch>(raw, first_, last_, p_);
+}
+
+JointReading::~JointReading() = default;
+
+FibreReading JointReading::Fibre() {
+  if (!stretch_) return {};
+  StretchFit& stretch = stretch_->fit;
+  const std::optional<Fit> fit = FitSteps(stretch, stretch_->OwnSteps(p_));
   if (!fit) return {};
   return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
           stretch.Degrees(*fit)};
 }
 
-StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
-                            std::span<const int> places, double threshold, const FibreReading& fibre) {
+StretchReadings JointReading::Read(std::span<const int> places, double threshold, const FibreReading& fibre) {
   StretchReadings readings;
   readings.atPlaces.resize(places.size());
-  const int p = std::max(1, pulseSamples);
-  first = std::max(first, 0);
-  last = std::min(last, static_cast<int>(raw.size()));
-  if (!ScanReaches(first, last, p)) return readings;
-  StretchFit stretch(raw, first, last, p);
+  if (!stretch_) return readings;
+  const int p = p_;
+  const int first = first_;
+  const int last = last_;
+  StretchFit& stretch = stretch_->fit;
+  const std::vector<char>& open = stretch_->open;
   const int b = stretch.BlockSamples();
-  const std::vector<char> open = OpenBlocks(stretch, first, last, p);
   if (fibre.powerNoise > 0.0) stretch.UseReceiverNoise(fibre.powerNoise);
   const double standOut = fibre.powerNoise > 0.0 ? kPooledStandOutSigmas : kStepStandOutSigmas;
-  std::vector<int> found = FindSteps(stretch, open, p);
+  std::vector<int> found = fibre.powerNoise > 0.0 ? FindSteps(stretch, open, p) : stretch_->OwnSteps(p);
   std::optional<Fit> fit = FitSteps(stretch, found);
   if (!fit) return readings;
   // The steps share the stretch's few dozen pulse lengths of fibre with its slope, whose error each
@@ -638,4 +713,9 @@ StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last
     reading.atPlace = reading.placed = *at;
   }
   return readings;
+}
+
+StretchReadings ReadJointly(std::span<const TracePoint> raw, int first, int last, int pulseSamples,
+                            std::span<const int> places, double threshold, const FibreReading& fibre) {
+  return JointReading(raw, first, last, pulseSamples).Read(places, threshold, fibre);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "analysis/analysis_terms.h"
@@ -212,8 +213,10 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
   // A stretch read jointly leans on the slope the fibre of every other stretch reads. A short
   // stretch's pieces between its listed splices hold the steps the slope search missed, which would
   // bend their slopes: its joint fit reads its slope around them. The receiver's noise, the same in
-  // power along the trace, is read over every short stretch where more than one tells it.
+  // power along the trace, is read over every short stretch where more than one tells it. What its
+  // joint reading fits for that, its reading of the steps fits no more.
   std::vector<std::vector<SlopePiece>> pieces(stretches.size());
+  std::vector<std::optional<JointReading>> joint(stretches.size());
   double noiseSquares = 0.0;
   double noisePulses = 0.0;
   int noiseReadings = 0;
@@ -225,7 +228,7 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
         AddPieces(listedIn(stretch), stretch, raw, p, pieces[k]);
         continue;
       }
-      const FibreReading own = FibreReadJointly(raw, stretch.first, stretch.last, p);
+      const FibreReading own = joint[k].emplace(raw, stretch.first, stretch.last, p).Fibre();
       if (own.slope.variance > 0.0) pieces[k].push_back({own.slope.slope, 1.0 / own.slope.variance});
       if (own.powerNoise > 0.0 && own.pulses > 0.0) {
         noiseSquares += own.pulses * own.powerNoise * own.powerNoise;
@@ -261,7 +264,9 @@ int ReconcileWithScannedSteps(std::span<AnalysisEvent> events, int count, std::s
     }
     fibre.slope = CombinedSlope(others);
     const StretchReadings readings =
-        ReadStretch(raw, stretch.first, stretch.last, p, std::move(changes), places, threshold, buffers, fibre);
+        joint[k] ? joint[k]->Read(places, threshold, fibre)
+                 : ReadStretch(raw, stretch.first, stretch.last, p, std::move(changes), places, threshold, buffers,
+                               fibre);
     Reconcile(listed, readings, stretch.first, stretch.last, raw, p, threshold, out);
   }
   out.insert(out.end(), events.begin() + copied, events.begin() + count);

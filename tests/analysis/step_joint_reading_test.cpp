@@ -167,6 +167,51 @@ TEST(ReadJointlyTest, WeighsStepsByTheReceiverNoiseReadBeyondTheStretch) {
   EXPECT_GE(quiet, kSeeds - kSeedsThatMayMiss);
 }
 
+void ExpectSameStep(const ScannedStep& a, const ScannedStep& b) {
+  EXPECT_EQ(a.at, b.at);
+  EXPECT_EQ(a.loss, b.loss);
+  EXPECT_EQ(a.sigma, b.sigma);
+  EXPECT_EQ(a.windowSamples, b.windowSamples);
+}
+
+// A stretch read for its fibre first, as the reconciliation reads every short stretch before their
+// steps, reads its steps exactly as a reading afresh does: with its own noise, where the first
+// reading's search is taken over, with the receiver's noise and a slope to lean on, where it is not.
+TEST(ReadJointlyTest, AStretchReadForItsFibreFirstReadsItsStepsAsAReadingAfresh) {
+  const SyntheticTraceSpec spec = MicrosecondLink();
+  const int p = PulseSamples(spec);
+  const double level = BackscatterLevelDb(spec, spec.steps[2].distanceKm);
+  FibreReading elsewhere{{spec.slopeDbPerKm * spec.spacingKm, std::pow(0.02 * spec.spacingKm, 2.0)}};
+  elsewhere.powerNoise = PulseAveragedNoiseDb(spec, level) * PowerOfLevel(level);
+  const FibreReading slopeOnly{elsewhere.slope};
+  std::vector<int> places;
+  for (const SyntheticStep& step : spec.steps) places.push_back(SampleAt(spec, step.distanceKm));
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    SyntheticTraceSpec seeded = spec;
+    seeded.seed = seed;
+    const std::vector<TracePoint> trace = MakeSyntheticTrace(seeded);
+    const int first = SampleAt(spec, kFromKm);
+    const int last = SampleAt(spec, kToKm);
+    for (const FibreReading& fibre : {FibreReading{}, slopeOnly, elsewhere}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", receiver noise " << fibre.powerNoise);
+      JointReading joint(trace, first, last, p);
+      const FibreReading own = joint.Fibre();
+      EXPECT_GT(own.slope.variance, 0.0);
+      EXPECT_GT(own.powerNoise, 0.0);
+      const StretchReadings after = joint.Read(places, kThresholdDb, fibre);
+      const StretchReadings afresh = ReadJointly(trace, first, last, p, places, kThresholdDb, fibre);
+      ASSERT_EQ(after.steps.size(), afresh.steps.size());
+      for (std::size_t i = 0; i < after.steps.size(); ++i) ExpectSameStep(after.steps[i], afresh.steps[i]);
+      ASSERT_EQ(after.atPlaces.size(), afresh.atPlaces.size());
+      for (std::size_t i = 0; i < after.atPlaces.size(); ++i) {
+        EXPECT_EQ(after.atPlaces[i].kind, afresh.atPlaces[i].kind);
+        ExpectSameStep(after.atPlaces[i].atPlace, afresh.atPlaces[i].atPlace);
+        ExpectSameStep(after.atPlaces[i].placed, afresh.atPlaces[i].placed);
+      }
+    }
+  }
+}
+
 TEST(ReadJointlyTest, StretchesTooShortOrOutsideTheTraceGiveNothing) {
   const SyntheticTraceSpec spec = MicrosecondLink();
   const std::vector<TracePoint> trace = MakeSyntheticTrace(spec);
@@ -178,6 +223,9 @@ TEST(ReadJointlyTest, StretchesTooShortOrOutsideTheTraceGiveNothing) {
     EXPECT_TRUE(readings.steps.empty());
     ASSERT_EQ(readings.atPlaces.size(), places.size());
     EXPECT_EQ(readings.atPlaces[0].kind, PlaceReading::Kind::Unread);
+    const FibreReading fibre = JointReading(trace, first, last, p).Fibre();
+    EXPECT_EQ(fibre.slope.variance, 0.0);
+    EXPECT_EQ(fibre.powerNoise, 0.0);
   }
 }
 
