@@ -70,28 +70,12 @@ SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target) 
   in.Seek(kV1FirstEntry);
   int stored = 0;
   std::int64_t searchFrom = 0;
-  // Each name is looked for from where the one before was found (from the start after a miss). The
-  // map, which opens the file, holds the names its entries list: a list of the names in it answers
-  // a lookup that finds one there, and only a lookup that does not needs a list of every name in the
-  // file, made in one pass over the image.
-  const std::vector<SorBlockName> mapNames =
-      ListSorBlockNames(image.first(std::min<std::size_t>(mapSize, image.size())));
-  std::vector<SorBlockName> fileNames;
-  bool fileListed = false;
-  const auto firstFrom = [&](const std::vector<SorBlockName>& names, std::string_view name) {
-    return std::find_if(names.begin(), names.end(), [&](const SorBlockName& candidate) {
-      return candidate.at >= searchFrom && kSorBlockNames[candidate.index] == name;
-    });
-  };
+  // Each name is looked for from where the one before was found (from the start after a miss), in
+  // the map alone: a revision-1 block carries no identifier, so a name among the blocks' bytes is
+  // their data, never an entry of the map.
+  const SorImage mapImage = image.first(std::min<std::size_t>(mapSize, image.size()));
   for (const auto name : kRecordedEntries) {
-    auto found = firstFrom(mapNames, name);
-    std::int64_t at = found == mapNames.end() ? -1 : found->at;
-    if (at < 0) {
-      if (!fileListed) fileNames = ListSorBlockNames(image);
-      fileListed = true;
-      found = firstFrom(fileNames, name);
-      at = found == fileNames.end() ? -1 : found->at;
-    }
+    const std::int64_t at = FindSorBlock(mapImage, searchFrom, name);
     searchFrom = std::max<std::int64_t>(at, 0);
     if (at < 0 || stored >= kSorMaxMapEntries) continue;
     SorMapEntry& entry = map.Entries[stored++];
