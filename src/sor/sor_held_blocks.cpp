@@ -471,6 +471,18 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   return held;
 }
 
+std::array<std::size_t, kSorParsedBlockCount> FirstHeldEntries(const SorMapLayout& layout,
+                                                               const std::vector<SorHeldBlock>& held) {
+  std::array<std::size_t, kSorParsedBlockCount> first;
+  first.fill(held.size());
+  // Backwards, so that the first entry of a name is the one kept.
+  for (std::size_t k = held.size(); k-- > 0;) {
+    const std::size_t index = SorParserIndex(layout.blocks[k].name);
+    if (index < first.size() && layout.blocks[k].size > 0 && held[k].start >= 0 && !held[k].unread) first[index] = k;
+  }
+  return first;
+}
+
 bool IsSorIdentifier(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }

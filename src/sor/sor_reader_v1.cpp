@@ -29,25 +29,23 @@ bool ReadBlocksByMap(SorImage image, SorRecord& target) {
   const SorMapLayout layout = ReadSorMapLayout(image);
   const std::vector<SorHeldBlock> held = LocateHeldBlocks(image, layout, target.Map);
   const auto length = static_cast<std::int64_t>(image.size());
+  // A block the map lists twice is read where it is first listed, as in revision 2.
+  const std::array<std::size_t, kSorParsedBlockCount> firstHeld = FirstHeldEntries(layout, held);
   bool placed = false;
   for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
-    if (kSorBlockParsers[index].revision1 == SorRevision1Place::kNever) continue;
-    // A block the map lists twice is read where it is first listed, as in revision 2.
-    for (std::size_t k = 0; k < held.size(); ++k) {
-      const SorMappedBlock& entry = layout.blocks[k];
-      if (held[k].start < 0 || entry.name != kSorBlockParsers[index].name) continue;
-      const SorHeldBlock& block = held[k];
-      if (block.byCounts) {
-        ParseSourceBlock(index, image, block.start, length, target, SorBlockEnd::kByCounts);
-      } else {
-        ParseSourceBlock(index, image, block.start, block.end, target);
-      }
-      if (block.byCounts || block.start != entry.offset || block.end != entry.offset + entry.size) {
-        target.Source.DamagedBlocks |= SorBlockBit(entry.name);
-      }
-      placed = true;
-      break;
+    const std::size_t k = firstHeld[index];
+    if (kSorBlockParsers[index].revision1 == SorRevision1Place::kNever || k == held.size()) continue;
+    const SorMappedBlock& entry = layout.blocks[k];
+    const SorHeldBlock& block = held[k];
+    if (block.byCounts) {
+      ParseSourceBlock(index, image, block.start, length, target, SorBlockEnd::kByCounts);
+    } else {
+      ParseSourceBlock(index, image, block.start, block.end, target);
     }
+    if (block.byCounts || block.start != entry.offset || block.end != entry.offset + entry.size) {
+      target.Source.DamagedBlocks |= SorBlockBit(entry.name);
+    }
+    placed = true;
   }
   return placed;
 }
