@@ -1,6 +1,7 @@
 #pragma once
 // Bounded little-endian reader over a file image. Every byte at or past the image's end reads as 0,
 // so a parser walking off a truncated or lying file sees zeros instead of foreign memory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,23 +20,32 @@ struct TextSpan {
 
 class ByteReader {
  public:
-  explicit ByteReader(std::span<const std::uint8_t> bytes, std::int64_t position = 0);
+  explicit ByteReader(std::span<const std::uint8_t> bytes, std::int64_t position = 0) : bytes_(bytes), position_(0) {
+    Seek(position);
+  }
 
   /// Bytes in the image; everything from here on reads as 0.
   std::int64_t Length() const { return static_cast<std::int64_t>(bytes_.size()); }
   std::int64_t Position() const { return position_; }
-  void Seek(std::int64_t position);
+  void Seek(std::int64_t position) { position_ = std::clamp<std::int64_t>(position, 0, kPositionCap); }
   /// Moves forward; a negative count moves nowhere.
-  void Skip(std::int64_t count);
+  void Skip(std::int64_t count) {
+    if (count > 0) position_ = std::min(kPositionCap, position_ + std::min(count, kPositionCap));
+  }
 
-  std::uint8_t U8();
-  std::uint16_t U16();
-  std::int16_t I16();
-  std::uint32_t U32();
-  std::int32_t I32();
+  // Inline: the parsers read a file's fields one by one through these.
+  std::uint8_t U8() {
+    const std::uint8_t value = ByteAt(position_);
+    Skip(1);
+    return value;
+  }
+  std::uint16_t U16() { return static_cast<std::uint16_t>(LittleEndian<2>()); }
+  std::int16_t I16() { return static_cast<std::int16_t>(U16()); }
+  std::uint32_t U32() { return LittleEndian<4>(); }
+  std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
 
-  /// Reads count little-endian u16 values into out.
-  void U16Array(std::uint16_t* out, std::int64_t count);
+  /// Reads count little-endian u16 values onto the end of out.
+  void U16Append(std::vector<std::uint16_t>& out, std::int64_t count);
 
   /// Reads a text up to its zero byte, keeping at most capacity - 1 bytes, widened and terminated.
   void Text(char16_t* out, std::int64_t capacity);
@@ -49,12 +59,27 @@ class ByteReader {
 
   /// True when the bytes at position are name followed by a zero byte.
   bool NameAt(std::int64_t position, std::string_view name) const;
-  std::uint8_t ByteAt(std::int64_t position) const;
+  std::uint8_t ByteAt(std::int64_t position) const {
+    return position >= 0 && position < Length() ? bytes_[static_cast<std::size_t>(position)] : 0;
+  }
 
  private:
+  // Positions never grow past this, so arithmetic on counts read from a file cannot overflow.
+  static constexpr std::int64_t kPositionCap = std::int64_t{1} << 48;
+
   /// The next Size bytes (at most 4) as a little-endian value; bytes past the end read as 0.
   template <int Size>
-  std::uint32_t LittleEndian();
+  std::uint32_t LittleEndian() {
+    std::uint32_t value = 0;
+    if (position_ + Size <= Length()) {
+      const std::uint8_t* p = bytes_.data() + position_;
+      for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    } else {
+      for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(ByteAt(position_ + i)) << (8 * i);
+    }
+    Skip(Size);
+    return value;
+  }
 
   std::span<const std::uint8_t> bytes_;
   std::int64_t position_;

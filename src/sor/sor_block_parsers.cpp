@@ -150,29 +150,6 @@ const std::uint8_t* NextNameEnd(const std::uint8_t* from, const std::uint8_t* en
   return end;
 }
 
-// Calls visit(name index, position) for every block name followed by its zero byte at or after
-// start, in file order, until visit returns false.
-template <typename Visit>
-void ScanBlockNames(SorImage image, std::int64_t start, Visit visit) {
-  if (start < 0 || start >= static_cast<std::int64_t>(image.size())) return;
-  const std::uint8_t* data = image.data();
-  const std::uint8_t* first = data + start;
-  const std::uint8_t* end = data + image.size();
-  // A zero at start itself has no room for a name before it.
-  for (const std::uint8_t* zero = NextNameEnd(first + 1, end); zero < end; zero = NextNameEnd(zero + 1, end)) {
-    const std::int64_t room = zero - first;
-    for (std::size_t index = 0; index < kSorBlockNames.size(); ++index) {
-      const std::string_view name = kSorBlockNames[index];
-      const auto length = static_cast<std::int64_t>(name.size());
-      if (length <= room && std::memcmp(zero - length, name.data(), name.size()) == 0) {
-        // None of the ten names ends another, so at most one matches here.
-        if (!visit(index, zero - length - data)) return;
-        break;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 void KeepSorSource(SorImage image, SorSource& source) {
@@ -233,22 +210,34 @@ std::int64_t ParseSourceBlock(std::size_t index, SorImage image, std::int64_t st
 
 std::int64_t FindSorBlock(SorImage image, std::int64_t start, std::string_view name) {
   const auto known = std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name);
-  if (known == kSorBlockNames.end()) return -1;
-  std::int64_t found = -1;
-  ScanBlockNames(image, start, [&](std::size_t index, std::int64_t at) {
-    if (kSorBlockNames[index] != name) return true;
-    found = at;
-    return false;
-  });
-  return found;
+  if (known == kSorBlockNames.end() || start < 0 || start >= static_cast<std::int64_t>(image.size())) return -1;
+  // No block name ends another, so wherever the name and its zero byte stand they are this block's
+  // identifier: a search for those bytes skips ahead to each place the name's first letter stands.
+  char identifier[kLongestSorBlockName + 1] = {};
+  std::copy(name.begin(), name.end(), identifier);
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  const std::size_t at = bytes.find(std::string_view(identifier, name.size() + 1), static_cast<std::size_t>(start));
+  return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
 }
 
 std::vector<SorBlockName> ListSorBlockNames(SorImage image) {
   std::vector<SorBlockName> names;
-  ScanBlockNames(image, 0, [&](std::size_t index, std::int64_t at) {
-    names.push_back({index, at});
-    return true;
-  });
+  if (image.empty()) return names;
+  const std::uint8_t* const first = image.data();
+  const std::uint8_t* const end = first + image.size();
+  // A zero at the start has no room for a name before it.
+  for (const std::uint8_t* zero = NextNameEnd(first + 1, end); zero < end; zero = NextNameEnd(zero + 1, end)) {
+    const std::int64_t room = zero - first;
+    for (std::size_t index = 0; index < kSorBlockNames.size(); ++index) {
+      const std::string_view name = kSorBlockNames[index];
+      const auto length = static_cast<std::int64_t>(name.size());
+      if (length <= room && std::memcmp(zero - length, name.data(), name.size()) == 0) {
+        // None of the ten names ends another, so at most one matches here.
+        names.push_back({index, zero - length - first});
+        break;
+      }
+    }
+  }
   return names;
 }
 
@@ -523,8 +512,8 @@ void ReadTrace(ByteReader& in, std::int64_t points, std::int16_t scale, SorTrace
   if (stored < points) record.Source.SamplesCut = 1;
   trace->PointCount = stored;
   trace->ScaleFactor = scale;
-  trace->Samples.resize(static_cast<std::size_t>(stored));
-  in.U16Array(trace->Samples.data(), stored);
+  trace->Samples.clear();
+  in.U16Append(trace->Samples, stored);
   in.Skip((points - stored) * 2);
 }
 

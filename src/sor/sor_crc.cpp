@@ -52,13 +52,18 @@ std::uint16_t FoldBytes(std::uint16_t crc, const std::uint8_t* p, std::size_t le
   return crc;
 }
 
+/// A carry-less product of two 16-bit values modulo the generator polynomial.
+constexpr std::uint16_t ReduceProduct(std::uint32_t product) {
+  // The upper half h stands for h * x^16, which the table rows for one and two bytes reduce.
+  const std::uint32_t high = product >> 16;
+  return static_cast<std::uint16_t>(product ^ kTables[0][high & 0xFF] ^ kTables[1][high >> 8]);
+}
+
 /// a * b modulo the generator polynomial (carry-less).
 constexpr std::uint16_t MultiplyModPolynomial(std::uint16_t a, std::uint16_t b) {
   std::uint32_t product = 0;
   for (int bit = 0; bit < 16; ++bit) product ^= (std::uint32_t{a} << bit) & (0u - ((b >> bit) & 1u));
-  // The upper half h stands for h * x^16, which the table rows for one and two bytes reduce.
-  const std::uint32_t high = product >> 16;
-  return static_cast<std::uint16_t>(product ^ kTables[0][high & 0xFF] ^ kTables[1][high >> 8]);
+  return ReduceProduct(product);
 }
 
 /// x^(2^k) modulo the generator polynomial.
@@ -70,10 +75,11 @@ constexpr std::array<std::uint16_t, 64> kPowersOfTwo = [] {
 }();
 
 /// x^bits modulo the generator polynomial.
+template <std::uint16_t (*Multiply)(std::uint16_t, std::uint16_t) = MultiplyModPolynomial>
 constexpr std::uint16_t PowerOfX(std::uint64_t bits) {
   std::uint16_t result = 1;
   for (std::size_t k = 0; bits != 0; ++k, bits >>= 1) {
-    if (bits & 1) result = MultiplyModPolynomial(result, kPowersOfTwo[k]);
+    if (bits & 1) result = Multiply(result, kPowersOfTwo[k]);
   }
   return result;
 }
@@ -195,6 +201,12 @@ LUMIVANE_CLMUL512 std::uint16_t WideClmulCrc16(const std::uint8_t* p, std::size_
   return FinishLanes(lane, p + i, length - i);
 }
 
+/// MultiplyModPolynomial in one instruction.
+LUMIVANE_CLMUL std::uint16_t ClmulMultiplyModPolynomial(std::uint16_t a, std::uint16_t b) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b), 0x00);
+  return ReduceProduct(static_cast<std::uint32_t>(_mm_cvtsi128_si32(product)));
+}
+
 #undef LUMIVANE_CLMUL512
 #undef LUMIVANE_CLMUL
 
@@ -210,6 +222,14 @@ bool HasWideClmul() {
 }
 
 #endif
+
+/// x^bits modulo the generator polynomial, for a length known only at run time.
+std::uint16_t PowerOfXNow(std::uint64_t bits) {
+#if defined(__x86_64__)
+  if (HasClmul()) return PowerOfX<ClmulMultiplyModPolynomial>(bits);
+#endif
+  return PowerOfX(bits);
+}
 
 }  // namespace
 
@@ -233,7 +253,7 @@ SorChecksumStatus VerifySorChecksum(std::span<const std::uint8_t> file) {
   if (beforeCksumBlock == stored) return SorChecksumStatus::kAllButCksumBlock;
   // The register's start value reaches the result only as start * x^(8 * bytes): the same range
   // from 0 differs from the one from 0xFFFF by that term alone, so no second pass is needed.
-  const std::uint16_t startTerm = MultiplyModPolynomial(0xFFFF, PowerOfX(8 * std::uint64_t{n - 2}));
+  const std::uint16_t startTerm = MultiplyModPolynomial(0xFFFF, PowerOfXNow(8 * std::uint64_t{n - 2}));
   if ((allButValue ^ startTerm) == stored) return SorChecksumStatus::kAllButChecksumValueZero;
   return SorChecksumStatus::kMismatch;
 }

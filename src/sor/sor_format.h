@@ -23,6 +23,12 @@ inline constexpr std::array<std::string_view, 10> kSorBlockNames = {
     kSorBlockMap,       kSorBlockGenParams, kSorBlockSupParams, kSorBlockFxdParams, kSorBlockKeyEvents,
     kSorBlockLnkParams, kSorBlockDataPts,   kSorBlockUserName,  kSorBlockVendor,    kSorBlockCksum};
 
+/// Characters of the longest of those names.
+inline constexpr std::size_t kLongestSorBlockName =
+    std::max_element(kSorBlockNames.begin(), kSorBlockNames.end(), [](std::string_view a, std::string_view b) {
+      return a.size() < b.size();
+    })->size();
+
 /// Revision this system writes into the Map and its entries (2.00).
 inline constexpr int kSorRevision2 = 200;
 

@@ -17,11 +17,6 @@ namespace {
 
 using Image = std::span<const std::uint8_t>;
 
-constexpr std::size_t kLongestBlockName =
-    std::max_element(kSorBlockNames.begin(), kSorBlockNames.end(), [](std::string_view a, std::string_view b) {
-      return a.size() < b.size();
-    })->size();
-
 bool IsSearchedName(std::string_view name) {
   return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
 }
@@ -141,7 +136,7 @@ bool ParsesWhole(std::size_t index, Image image, std::int64_t start, std::int64_
   if (fieldsEnd <= start || trial->Source.DamagedBlocks != 0) return false;
   if (fieldsEnd == end) return true;
   // A name may begin among those bytes and run on past them.
-  const std::size_t reach = std::min(image.size(), static_cast<std::size_t>(end) + kLongestBlockName + 1);
+  const std::size_t reach = std::min(image.size(), static_cast<std::size_t>(end) + kLongestSorBlockName + 1);
   const std::vector<SorBlockName> names = ListSorBlockNames(image.subspan(static_cast<std::size_t>(fieldsEnd), reach - static_cast<std::size_t>(fieldsEnd)));
   return names.empty() || names.front().at >= end - fieldsEnd;
 }
@@ -168,8 +163,10 @@ std::vector<SorHeldBlock> Revision1(Image image, const SorMapLayout& layout, con
   std::vector<SorHeldBlock> held(layout.blocks.size());
   const auto length = static_cast<std::int64_t>(image.size());
   std::int64_t offset = layout.mapSize;
-  auto trial = std::make_unique<SorRecord>();
+  // Made at the first block whose fields are read here: most files need none.
+  std::unique_ptr<SorRecord> trial;
   const auto fieldsEnd = [&](std::size_t parser, std::int64_t start) {
+    if (trial == nullptr) trial = std::make_unique<SorRecord>();
     ClearSorRecord(*trial);
     trial->Map = map;
     return kSorBlockParsers[parser].parse(image, start, *trial, nullptr, SorBlockEnd::kByCounts);
@@ -472,6 +469,18 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     hold(k, {block.offset, fits ? mappedEnd : next, fits, !fits});
   }
   return held;
+}
+
+std::array<std::size_t, kSorParsedBlockCount> FirstHeldEntries(const SorMapLayout& layout,
+                                                               const std::vector<SorHeldBlock>& held) {
+  std::array<std::size_t, kSorParsedBlockCount> first;
+  first.fill(held.size());
+  // Backwards, so that the first entry of a name is the one kept.
+  for (std::size_t k = held.size(); k-- > 0;) {
+    const std::size_t index = SorParserIndex(layout.blocks[k].name);
+    if (index < first.size() && layout.blocks[k].size > 0 && held[k].start >= 0 && !held[k].unread) first[index] = k;
+  }
+  return first;
 }
 
 bool IsSorIdentifier(std::string_view name) {

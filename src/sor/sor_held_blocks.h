@@ -3,6 +3,7 @@
 // where they are; where they do not (a size short, long or huge, a block missing or repeated), each
 // block is where its identifier stands, and reads up to the next block the file holds, so that no
 // byte of the file belongs to a block it is not part of.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,6 +32,11 @@ bool MapPlacesEveryBlock(std::span<const std::uint8_t> image, const SorMapLayout
 /// a block of the standard whose size the file cannot hold, the next follows where its counts end.
 std::vector<SorHeldBlock> LocateHeldBlocks(std::span<const std::uint8_t> image, const SorMapLayout& layout,
                                            const SorMapBlock& map);
+
+/// For each block the readers parse (in the order of kSorBlockParsers), the first entry listing it with a
+/// body that the file holds where the reader can read it, or held.size() where none does.
+std::array<std::size_t, kSorParsedBlockCount> FirstHeldEntries(const SorMapLayout& layout,
+                                                               const std::vector<SorHeldBlock>& held);
 
 /// Whether a map entry's `name` can stand as a block's identifier: printable text. An entry without a
 /// name, or one whose name holds other bytes (a garbled map), has none: its bytes and a zero may stand

@@ -29,25 +29,23 @@ bool ReadBlocksByMap(SorImage image, SorRecord& target) {
   const SorMapLayout layout = ReadSorMapLayout(image);
   const std::vector<SorHeldBlock> held = LocateHeldBlocks(image, layout, target.Map);
   const auto length = static_cast<std::int64_t>(image.size());
+  // A block the map lists twice is read where it is first listed, as in revision 2.
+  const std::array<std::size_t, kSorParsedBlockCount> firstHeld = FirstHeldEntries(layout, held);
   bool placed = false;
   for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
-    if (kSorBlockParsers[index].revision1 == SorRevision1Place::kNever) continue;
-    // A block the map lists twice is read where it is first listed, as in revision 2.
-    for (std::size_t k = 0; k < held.size(); ++k) {
-      const SorMappedBlock& entry = layout.blocks[k];
-      if (held[k].start < 0 || entry.name != kSorBlockParsers[index].name) continue;
-      const SorHeldBlock& block = held[k];
-      if (block.byCounts) {
-        ParseSourceBlock(index, image, block.start, length, target, SorBlockEnd::kByCounts);
-      } else {
-        ParseSourceBlock(index, image, block.start, block.end, target);
-      }
-      if (block.byCounts || block.start != entry.offset || block.end != entry.offset + entry.size) {
-        target.Source.DamagedBlocks |= SorBlockBit(entry.name);
-      }
-      placed = true;
-      break;
+    const std::size_t k = firstHeld[index];
+    if (kSorBlockParsers[index].revision1 == SorRevision1Place::kNever || k == held.size()) continue;
+    const SorMappedBlock& entry = layout.blocks[k];
+    const SorHeldBlock& block = held[k];
+    if (block.byCounts) {
+      ParseSourceBlock(index, image, block.start, length, target, SorBlockEnd::kByCounts);
+    } else {
+      ParseSourceBlock(index, image, block.start, block.end, target);
     }
+    if (block.byCounts || block.start != entry.offset || block.end != entry.offset + entry.size) {
+      target.Source.DamagedBlocks |= SorBlockBit(entry.name);
+    }
+    placed = true;
   }
   return placed;
 }
@@ -70,28 +68,12 @@ SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target) 
   in.Seek(kV1FirstEntry);
   int stored = 0;
   std::int64_t searchFrom = 0;
-  // Each name is looked for from where the one before was found (from the start after a miss). The
-  // map, which opens the file, holds the names its entries list: a list of the names in it answers
-  // a lookup that finds one there, and only a lookup that does not needs a list of every name in the
-  // file, made in one pass over the image.
-  const std::vector<SorBlockName> mapNames =
-      ListSorBlockNames(image.first(std::min<std::size_t>(mapSize, image.size())));
-  std::vector<SorBlockName> fileNames;
-  bool fileListed = false;
-  const auto firstFrom = [&](const std::vector<SorBlockName>& names, std::string_view name) {
-    return std::find_if(names.begin(), names.end(), [&](const SorBlockName& candidate) {
-      return candidate.at >= searchFrom && kSorBlockNames[candidate.index] == name;
-    });
-  };
+  // Each name is looked for from where the one before was found (from the start after a miss), in
+  // the map alone: a revision-1 block carries no identifier, so a name among the blocks' bytes is
+  // their data, never an entry of the map.
+  const SorImage mapImage = image.first(std::min<std::size_t>(mapSize, image.size()));
   for (const auto name : kRecordedEntries) {
-    auto found = firstFrom(mapNames, name);
-    std::int64_t at = found == mapNames.end() ? -1 : found->at;
-    if (at < 0) {
-      if (!fileListed) fileNames = ListSorBlockNames(image);
-      fileListed = true;
-      found = firstFrom(fileNames, name);
-      at = found == fileNames.end() ? -1 : found->at;
-    }
+    const std::int64_t at = FindSorBlock(mapImage, searchFrom, name);
     searchFrom = std::max<std::int64_t>(at, 0);
     if (at < 0 || stored >= kSorMaxMapEntries) continue;
     SorMapEntry& entry = map.Entries[stored++];

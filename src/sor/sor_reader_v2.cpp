@@ -40,23 +40,19 @@ Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::ve
   }
   const std::vector<SorBlockName> names =
       MapPlacesEveryBlock(image, layout) ? std::vector<SorBlockName>{} : ListSorBlockNames(image);
+  const std::array<std::size_t, kSorParsedBlockCount> firstHeld = FirstHeldEntries(layout, held);
   for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
     const std::string_view name = kSorBlockParsers[index].name;
     BlockPlacement& block = placed[index];
-    bool listed = false;
-    for (std::size_t k = 0; k < held.size(); ++k) {
+    if (const std::size_t k = firstHeld[index]; k < held.size()) {
       const SorMappedBlock& entry = layout.blocks[k];
-      if (entry.name != name || entry.size <= 0) continue;
-      listed = true;
-      if (held[k].start < 0 || held[k].unread) continue;
       block.at = held[k].start;
       block.end = held[k].end;
       block.mended = held[k].mended;
       block.byCounts = held[k].byCounts;
       block.damaged = block.mended || held[k].start != entry.offset || held[k].end != entry.offset + entry.size;
-      break;
     }
-    if (block.at >= 0 || listed) {
+    if (block.at >= 0 || (layout.readable && layout.Listed(name) != nullptr)) {
       block.damaged = block.damaged || block.at < 0;
       continue;
     }

@@ -54,12 +54,10 @@ TEST(ByteReader, TextKeepsCapacityAndResumesAfterTheZeroByte) {
 TEST(ByteReader, HugeSkipsSaturateAndArraysPastTheEndReadZero) {
   const std::vector<std::uint8_t> bytes = {1, 0, 2, 0, 3};
   ByteReader in(bytes);
-  std::uint16_t values[4] = {9, 9, 9, 9};
-  in.U16Array(values, 4);
-  EXPECT_EQ(values[0], 1);
-  EXPECT_EQ(values[1], 2);
-  EXPECT_EQ(values[2], 3);  // the odd last byte pairs with a zero past the end
-  EXPECT_EQ(values[3], 0);
+  std::vector<std::uint16_t> values = {9};
+  in.U16Append(values, 4);
+  // The odd last byte pairs with a zero past the end.
+  EXPECT_EQ(values, (std::vector<std::uint16_t>{9, 1, 2, 3, 0}));
   in.Skip(std::int64_t{1} << 62);
   in.Skip(std::int64_t{1} << 62);
   EXPECT_GT(in.Position(), 0);
