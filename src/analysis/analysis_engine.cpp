@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "analysis/analysis_terms.h"
 #include "analysis/backscatter_estimate.h"
@@ -23,6 +24,7 @@
 #include "analysis/slope_change_detection.h"
 #include "analysis/step_reconciliation.h"
 #include "analysis/trace_smoothing.h"
+#include "analysis/weak_reflections.h"
 #include "platform/saturate.h"
 
 namespace {
@@ -49,6 +51,7 @@ struct Run {
   bool launchWithoutReflection = false;
   int candidateCount = 0;
   int eventCount = 0;
+  std::vector<AnalysisEvent> weakReflections{};  // dropped by the reflection threshold
 
   std::span<const TracePoint> Points() const { return {points.data(), points.size()}; }
   std::span<const TracePoint> Raw() const { return scratch.workCopy; }
@@ -214,7 +217,7 @@ void FilterEvents(Run& run) {
   count = DropNoiseOnlyEvents(run.Raw(), ev, count, run.noiseStart);
   count += DetectEnd(context, p, ev, count);
 
-  count = ApplyReflectionThreshold(ev, count, p.reflectionThreshold);
+  count = ApplyReflectionThreshold(ev, count, p.reflectionThreshold, &run.weakReflections);
   RecomputeLosses(run);
   count = DropCrossingSections(ev, count, run.Points(), run.noiseStart);
   count = RefineLossAndNoiseCheck(ev, count, run.Points(), bs, r, noise);
@@ -264,6 +267,8 @@ int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, Analy
   run.eventCount = ReconcileWithScannedSteps(run.Events(), run.eventCount, run.Raw(), run.noiseStart,
                                              run.PulseSamples(), params.nonReflectionThreshold,
                                              run.scratch.stepScan);
+  run.eventCount = FoldWeakReflections(run.Raw(), run.Events(), run.eventCount, run.weakReflections,
+                                       run.PulseSamples(), params.nonReflectionThreshold);
   run.eventCount = DropShortRangeNonReflective(run.Points(), run.Raw(), run.Events(), run.eventCount, params,
                                                run.PulseSamples());
   run.eventCount = PruneAfterEnd(run.Points(), params, run.Events(), run.eventCount);

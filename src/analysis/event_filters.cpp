@@ -247,14 +247,18 @@ int DropLossWithinPulseNoise(std::span<AnalysisEvent> events, int count, std::sp
   return kept.Store(events);
 }
 
-int ApplyReflectionThreshold(std::span<AnalysisEvent> events, int count, float reflectionThreshold) {
+int ApplyReflectionThreshold(std::span<AnalysisEvent> events, int count, float reflectionThreshold,
+                             std::vector<AnalysisEvent>* dropped) {
   constexpr float kWeakestReflectance = -78.0f;
   KeptEvents kept(count);
   for (int i = 0; i < count; ++i) {
     AnalysisEvent event = events[static_cast<std::size_t>(i)];
     if (IsReflective(event) && !HasEndFlag(event)) {
       event.reflectance = std::max(event.reflectance, kWeakestReflectance);
-      if (std::fabs(event.reflectance) > std::fabs(reflectionThreshold)) continue;
+      if (std::fabs(event.reflectance) > std::fabs(reflectionThreshold)) {
+        if (dropped != nullptr) dropped->push_back(event);
+        continue;
+      }
     }
     kept.Retain(event);
   }

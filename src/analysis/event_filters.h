@@ -3,6 +3,7 @@
 // returns their number. They drop events that do not stand out of the noise, that belong to a
 // reflection's tail or that the thresholds exclude, and merge events that belong together.
 #include <span>
+#include <vector>
 
 #include "analysis/analysis_types.h"
 
@@ -57,8 +58,10 @@ int DropSpliceBeforeReflection(std::span<AnalysisEvent> events, int count, std::
 int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
                                      std::span<AnalysisEvent> events, int count);
 
-/// Floors reflectances at -78 dB and drops reflections weaker than the threshold.
-int ApplyReflectionThreshold(std::span<AnalysisEvent> events, int count, float reflectionThreshold);
+/// Floors reflectances at -78 dB and drops reflections weaker than the threshold, appending them to
+/// `dropped` where given.
+int ApplyReflectionThreshold(std::span<AnalysisEvent> events, int count, float reflectionThreshold,
+                             std::vector<AnalysisEvent>* dropped = nullptr);
 
 /// Drops an event whose section lines cross between its windows.
 int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,

@@ -19,11 +19,20 @@
 
 namespace {
 
+// Where no row but the launch may stand.
+struct QuietSpan {
+  double fromKm = 0.0;
+  double toKm = 0.0;
+
+  bool Holds(double km) const { return km >= fromKm && km < toKm; }
+};
+
 struct PlacedRow {
   std::string name;
   SyntheticTraceSpec spec;
   std::vector<double> placementsDb;
-  double quietUntilKm = 0.0;  // no row but the launch may stand in front of it
+  QuietSpan quiet{};
+  double zeroKm = 0.0;  // the user's zero: the engine reads the trace from it on
   bool onlyItsEvents = false;  // no row but at the link's steps and reflections
   float spliceThresholdDb = kSpliceThresholdDb;
 };
@@ -59,15 +68,17 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     std::vector<int> found(row.spec.steps.size(), 0);
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
       const SyntheticTraceSpec spec = Placed(row.spec, db, seed);
-      std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+      std::vector<TracePoint> points = FromZero(MakeSyntheticTrace(spec), spec, row.zeroKm);
       AnalysisParams params = MakeSyntheticParams(spec);
       params.nonReflectionThreshold = row.spliceThresholdDb;
       const int count = AnalyzeTrace(points, events, params);
+      // Every finding counted from the front panel, where the link's features lie.
+      for (int i = 0; i < count; ++i) events[static_cast<std::size_t>(i)].position += static_cast<float>(row.zeroKm);
       const auto end = std::find_if(events.begin(), events.begin() + count, HasEndFlag);
       endRows += end != events.begin() + count ? 1 : 0;
       endsInPlace += end != events.begin() + count && std::fabs(end->position - endKm) <= tolerance ? 1 : 0;
       quiet += std::none_of(events.begin() + 1, events.begin() + count,
-                            [&](const AnalysisEvent& e) { return e.position < row.quietUntilKm; })
+                            [&](const AnalysisEvent& e) { return row.quiet.Holds(e.position); })
                    ? 1
                    : 0;
       const auto offItsEvents = [&](const AnalysisEvent& e) {
@@ -89,7 +100,9 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     std::ostringstream rates;
     rates << row.name << " at " << db << " dB: End row " << endRows << "/" << kSeeds << ", End in place "
           << endsInPlace << "/" << kSeeds;
-    if (row.quietUntilKm > 0.0) rates << ", no row in front of " << row.quietUntilKm << " km " << quiet << "/" << kSeeds;
+    if (row.quiet.toKm > 0.0) {
+      rates << ", no row from " << row.quiet.fromKm << " to " << row.quiet.toKm << " km " << quiet << "/" << kSeeds;
+    }
     if (row.onlyItsEvents) rates << ", no row off its events " << onItsEvents << "/" << kSeeds;
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       rates << ", " << row.spec.steps[k].lossDb << " dB at " << row.spec.steps[k].distanceKm << " km " << found[k];
@@ -140,7 +153,7 @@ std::vector<PlacedRow> SpliceLinks() {
 std::vector<PlacedRow> SlowChanges() {
   // A splice threshold of 0.02 dB, as instruments store for such links: a reading is split in two
   // from twice the threshold, so the settling is read as a step of its own.
-  return {{"20km_100ns_bend_settling_gainer_10mdB", InstrumentSlowChangesSpec(0.01), Sweep(), 0.0, true, 0.02f}};
+  return {{"20km_100ns_bend_settling_gainer_10mdB", InstrumentSlowChangesSpec(0.01), Sweep(), {}, 0.0, true, 0.02f}};
 }
 
 // Two 0.1 dB splices four pulse lengths apart, each its own row.
@@ -148,15 +161,37 @@ std::vector<PlacedRow> CloseSplices() {
   return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Sweep()}};
 }
 
-// Two splices 150 m apart on a short link measured with 30 ns.
+// A reflection far under the reflection threshold whose peak stands 0.25 dB over the fibre, with no
+// loss behind it, on `spec` at `km`.
+SyntheticTraceSpec WithWeakReflection(SyntheticTraceSpec spec, double km) {
+  constexpr double kPeakDb = 0.25;
+  spec.reflections.insert(spec.reflections.begin(), {km, ReflectanceOfHeight(spec, kPeakDb)});
+  return spec;
+}
+
+// Two splices 150 m apart on a short link measured with 30 ns; the same link with a weak reflection
+// 100 m in front of them, as quiet as instruments record such links and noisier, with the user's
+// zero at the front panel and hundreds of metres in (the engine then reads the trace from the zero
+// on): the peak's rise and fall are neither a gain nor a loss.
 std::vector<PlacedRow> ShortPulseSplices() {
-  return {{"2km_30ns_64cm_30mdB", InstrumentShortSpliceLinkSpec(0.03), Sweep()}};
+  constexpr double kWeakReflectionKm = 0.9;
+  constexpr double kZeroKm = 0.547;
+  constexpr double kPeakReachKm = 0.02;
+  const QuietSpan atPeak{kWeakReflectionKm - kPeakReachKm, kWeakReflectionKm + kPeakReachKm};
+  const auto weak = [&](double noiseDb) {
+    return WithWeakReflection(InstrumentShortSpliceLinkSpec(noiseDb), kWeakReflectionKm);
+  };
+  return {{"2km_30ns_64cm_30mdB", InstrumentShortSpliceLinkSpec(0.03), Sweep()},
+          {"2km_30ns_64cm_30mdB_weak_reflection", weak(0.03), Sweep(), atPeak},
+          {"2km_30ns_64cm_5mdB_weak_reflection", weak(0.005), Sweep(), atPeak},
+          {"2km_30ns_64cm_30mdB_weak_reflection_zero547m", weak(0.03), Sweep(), atPeak, kZeroKm},
+          {"2km_30ns_64cm_5mdB_weak_reflection_zero547m", weak(0.005), Sweep(), atPeak, kZeroKm}};
 }
 
 // A launch that saturates the receiver for about 70 m: no row at its plateau's end nor in the
 // receiver's recovery behind it.
 std::vector<PlacedRow> SaturatedLaunches() {
-  return {{"saturated_launch_30ns_50cm_20mdB", InstrumentSaturatedLaunchSpec(0.02), Sweep(), 0.15}};
+  return {{"saturated_launch_30ns_50cm_20mdB", InstrumentSaturatedLaunchSpec(0.02), Sweep(), {0.0, 0.15}}};
 }
 
 std::string RowName(const testing::TestParamInfo<PlacedRow>& info) { return info.param.name; }

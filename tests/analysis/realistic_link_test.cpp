@@ -237,15 +237,6 @@ TEST_P(RealisticLinkTest, AnEndAtTheNoiseOnsetMeasuresTheFibreNotTheDrop) {
   }
 }
 
-// The samples from the one at `zeroKm` on, their distances counted from it, as a reanalysis hands
-// them over when the user's zero lies inside the fibre (behind a launch cable).
-std::vector<TracePoint> FromZero(const std::vector<TracePoint>& points, const SyntheticTraceSpec& spec, double zeroKm) {
-  const auto first = static_cast<std::ptrdiff_t>(std::lround(zeroKm / spec.spacingKm));
-  std::vector<TracePoint> span(points.begin() + first, points.end());
-  for (TracePoint& p : span) p.distance -= static_cast<float>(zeroKm);
-  return span;
-}
-
 // A user's zero behind a launch cable: the engine gets the samples from it on, the first of them on
 // plain fibre with no launch reflection. Behind the zero it finds what it finds on the whole trace,
 // at the same places with the same losses (a splice 200 m behind the zero among them), and the

@@ -57,6 +57,13 @@ double ReflectanceOfHeight(const SyntheticTraceSpec& spec, double heightDb) {
   return 0.5 * (low + high);
 }
 
+std::vector<TracePoint> FromZero(const std::vector<TracePoint>& points, const SyntheticTraceSpec& spec, double zeroKm) {
+  const auto first = static_cast<std::ptrdiff_t>(std::lround(zeroKm / spec.spacingKm));
+  std::vector<TracePoint> span(points.begin() + first, points.end());
+  for (TracePoint& p : span) p.distance -= static_cast<float>(zeroKm);
+  return span;
+}
+
 SyntheticTraceSpec CleanFibreSpec(int pointCount, double slopeDbPerKm) {
   SyntheticTraceSpec spec;
   spec.pointCount = pointCount;

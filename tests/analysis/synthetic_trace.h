@@ -90,6 +90,10 @@ double ReflectionHeightDb(const SyntheticTraceSpec& spec, double reflectanceDb);
 /// and 0 dB).
 double ReflectanceOfHeight(const SyntheticTraceSpec& spec, double heightDb);
 
+/// The samples from the one at `zeroKm` on, their distances counted from it, as a reanalysis hands
+/// them over when the user's zero lies inside the fibre (behind a launch cable).
+std::vector<TracePoint> FromZero(const std::vector<TracePoint>& points, const SyntheticTraceSpec& spec, double zeroKm);
+
 /// Samples one pulse occupies under these settings (at least 1).
 int PulseSamples(const SyntheticTraceSpec& spec);
 
