@@ -112,7 +112,9 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     EXPECT_EQ(endsInPlace, kSeeds);
     const int least = SeedsThatMustHold();
     EXPECT_GE(quiet, least);
-    if (row.onlyItsEvents) EXPECT_GE(onItsEvents, least);
+    if (row.onlyItsEvents) {
+      EXPECT_GE(onItsEvents, least);
+    }
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       if (Owed(row.spec, row.spec.steps[k])) {
         EXPECT_GE(found[k], least) << row.spec.steps[k].distanceKm << " km";
