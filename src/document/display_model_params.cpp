@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "analysis/event_measurements.h"
 #include "platform/saturate.h"
 #include "trace/backscatter_field.h"
 #include "trace/trace_conversions.h"
@@ -72,14 +71,15 @@ void BuildLinkSummary(std::int32_t fileKind, const SorRecord& record, LinkSummar
   out = LinkSummaryRecord{};
   out.TraceLength = static_cast<float>(FibreLengthKm(pointCount, fxd.GroupIndex, fxd.DataSpacing[0]));
 
-  // The file's own link loss and ORL stand whether or not its first event lies at the user's zero,
-  // and whether or not an event carries the end code (some instruments code the reflection that ends
-  // the link as any other); without a stored launch the link starts at the zero.
-  if (KeyEventCountOf(record) < 2 && IsLaunchEvent(0, record)) return;
+  // The file's own link loss and ORL stand on its end-to-end markers alone: whether or not its first
+  // event lies at the user's zero, whether or not an event carries the end code (some instruments code
+  // the reflection that ends the link as any other) and however many events are left after the user
+  // deleted rows (the markers and totals are the user's data, and a copy must show them as the edited
+  // trace did).
   float linkLength = DistanceOfTime(lumivane::SaturatedDifference(events.EndToEndMarker2, events.EndToEndMarker1), fxd.GroupIndex);
   // The markers span part of the samples' own span: marker 1 may stand at the front panel, before the
-  // user's zero, and the link then holds the launch cable.
-  if (linkLength == 0.0f || linkLength > fibreLengthKm) return;
+  // user's zero, and the link then holds the launch cable. Marker 2 in front of marker 1 spans no fibre.
+  if (!(linkLength > 0.0f) || linkLength > fibreLengthKm) return;
 
   linkLength = static_cast<float>(CorrectedDistance(linkLength, distanceCorrection));
   out.LinkLength = linkLength;

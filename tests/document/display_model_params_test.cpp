@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "display_model_fixture.h"
 #include "trace/backscatter_field.h"
@@ -142,7 +143,7 @@ TEST(BuildLinkSummary, ShowsTheFilesLinkWhenTheFirstEventIsNotAtTheUsersZero) {
 // The stored end-to-end markers make the link wherever they lie on the samples: an instrument may code
 // the reflection that ends the link as any other, and one may put marker 1 at the front panel, before
 // the user's zero, so that the link holds the launch cable and is longer than the last sample lies
-// from the zero.
+// from the zero. A user who deleted every row but the launch still has the file's link.
 TEST(BuildLinkSummary, ShowsTheStoredLinkWithoutAnEndCodeAndFromTheFrontPanel) {
   struct Case {
     const char* name;
@@ -150,11 +151,13 @@ TEST(BuildLinkSummary, ShowsTheStoredLinkWithoutAnEndCodeAndFromTheFrontPanel) {
     std::int32_t marker1;
     std::int32_t marker2;
     bool endCode;
+    std::int16_t events;
   };
   const std::int32_t sample = lumivane::test::kTimePerSample;
   const Case cases[] = {
-      {"no end code", 0, 0, 5000 * sample, false},
-      {"marker 1 at the front panel", 2000 * sample, -2000 * sample, 7900 * sample, true},
+      {"no end code", 0, 0, 5000 * sample, false, 3},
+      {"marker 1 at the front panel", 2000 * sample, -2000 * sample, 7900 * sample, true, 3},
+      {"the launch alone", 0, 0, 5000 * sample, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -163,6 +166,8 @@ TEST(BuildLinkSummary, ShowsTheStoredLinkWithoutAnEndCodeAndFromTheFrontPanel) {
     record->KeyEvents.EndToEndMarker1 = c.marker1;
     record->KeyEvents.EndToEndMarker2 = c.marker2;
     if (!c.endCode) record->KeyEvents.Events[2].EventCode[1] = u'F';
+    record->KeyEvents.Events.resize(static_cast<std::size_t>(c.events));
+    record->KeyEvents.KeyEventCount = c.events;
     LinkSummaryRecord link{};
     BuildLinkSummary(kSorFileKind, *record, link, 10000, 9999 * kKmPerSample, 0);
     EXPECT_NEAR(link.LinkLength, (c.marker2 - c.marker1) * kKmPerTime, 1e-5);
@@ -189,8 +194,9 @@ TEST(BuildLinkSummary, FallsBackToTheTraceLengthWithoutAUsableLink) {
     void (*damage)(SorRecord&);
   };
   const Case cases[] = {
-      {"one event", [](SorRecord& r) { r.KeyEvents.KeyEventCount = 1; }},
       {"link of length 0", [](SorRecord& r) { r.KeyEvents.EndToEndMarker2 = 0; }},
+      {"marker 2 in front of marker 1",
+       [](SorRecord& r) { std::swap(r.KeyEvents.EndToEndMarker1, r.KeyEvents.EndToEndMarker2); }},
       {"link past the trace", [](SorRecord& r) { r.KeyEvents.EndToEndMarker2 = 10000 * 100; }},
   };
   for (const Case& c : cases) {

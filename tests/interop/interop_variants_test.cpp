@@ -59,10 +59,7 @@ TEST(InteropVariants, EveryInteropTestHoldsOnValidVariantsOfTheSamples) {
                                InteropVariant::kFirstSectionNoSlope, InteropVariant::kEndWindowBeforePrevious},
                               // The damaged copies change the blocks, not the values these variants move:
                               // made from every variant they would only repeat themselves, at length.
-                              // The edited traces' combined page reads a row before the first trace's
-                              // name on a variant with its zero moved in; until that is explained the
-                              // page test of edited traces runs on the files themselves only.
-                              "*:-DamagedVariantsInterop.*:ReportLayoutsInterop.EveryLayoutPrintsEditedTracesAsTheirTablesShowThem");
+                              "*:-DamagedVariantsInterop.*");
 }
 
 // Windows and launch losses as other instruments store them: a window at its event's own place,

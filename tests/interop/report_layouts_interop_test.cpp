@@ -73,14 +73,28 @@ const std::vector<std::vector<std::string>>& RowsOf(const PrintedRowMap& rows, c
   return it == rows.end() ? kNone : it->second;
 }
 
-// The printed cells of the event lines of page texts: a line whose first field is a number, ten
-// value cells and a comment; a line naming a trace ("EventTable name") starts that trace's rows.
+// The printed cells of the event lines of page texts: a line under the event table's column
+// headings of its page whose first field is a number, ten value cells and a comment; a line naming a
+// trace ("EventTable name") starts that trace's rows. Above the headings the page prints numbers of
+// its own in lines (the graph's event numbers, as many to a line as the events close together).
 PrintedRowMap PrintedRows(const std::string& text, const std::string& first) {
+  const std::string numberHeading = EventColumnHeadings(g_LengthUnitName)[kColNumber].heading;
   PrintedRowMap rows;
   std::string trace = first;
+  bool underHeadings = false;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
+    // Each page's text ends in a form feed: the next page starts behind it.
+    if (const auto feed = line.rfind('\f'); feed != std::string::npos) {
+      underHeadings = false;
+      line.erase(0, feed + 1);
+    }
     const std::string trimmed = Trimmed(line);
+    if (trimmed.rfind(numberHeading + " ", 0) == 0) {
+      underHeadings = true;
+      continue;
+    }
+    if (!underHeadings) continue;
     if (trimmed.rfind("EventTable ", 0) == 0) {
       trace = trimmed.substr(11);
       continue;

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/display_model.h"
 #include "document/event_choice.h"
 #include "measure/add_event_measurements.h"
 #include "measure/link_orl_cache.h"
@@ -521,15 +522,23 @@ TEST_F(EventEditingTest, DeletingTheEventBehindTheLaunchKeepsTheLevelAtTheStart)
   EXPECT_LT(keys[0].MarkerLocations[3], keys[1].TimeOfFlight) << "the launch's window lies in its section";
 }
 
-// Adding or deleting an event keeps the link ORL the file stores unless the link's start or end moves.
-TEST_F(EventEditingTest, EditsKeepTheStoredLinkOrlUnlessTheLinkChanges) {
+// Adding or deleting an event keeps the link ORL the file stores unless the link's start or end moves,
+// and the link the file stores (its end-to-end markers and loss) whatever rows are deleted: a copy
+// saved after the edit opens with the totals shown before the save.
+TEST_F(EventEditingTest, EditsKeepTheStoredLinkUnlessTheLinkChanges) {
+  const auto deleteRows = [](std::vector<int> rows) {
+    return [rows](COtdrDoc& d) {
+      for (const int r : rows) ASSERT_TRUE(DeleteEvent(d, r));
+    };
+  };
   const struct {
     const char* what;
     std::function<void(COtdrDoc&)> edit;
     bool linkChanged;
+    bool endCode;
   } cases[] = {
-      {"delete a splice", [](COtdrDoc& d) { DeleteEvent(d, 2); }, false},
-      {"delete the end", [](COtdrDoc& d) { DeleteEvent(d, 3); }, true},
+      {"delete a splice", deleteRows({2}), false, true},
+      {"delete the end", deleteRows({3}), true, true},
       {"add a splice",
        [](COtdrDoc& d) {
          AddEventProposal p;
@@ -538,7 +547,7 @@ TEST_F(EventEditingTest, EditsKeepTheStoredLinkOrlUnlessTheLinkChanges) {
          p.insertionLoss = 0.007f;
          InsertEvent(d, p);
        },
-       false},
+       false, true},
       {"add an end",
        [](COtdrDoc& d) {
          DeleteEvent(d, 3);
@@ -547,12 +556,25 @@ TEST_F(EventEditingTest, EditsKeepTheStoredLinkOrlUnlessTheLinkChanges) {
          p.location = static_cast<float>(8000 * kKmPerSample);
          InsertEvent(d, p);
        },
-       true},
+       true, true},
+      // Some instruments code the reflection that ends the link as any other event.
+      {"delete every row but the launch of a file storing no end code", deleteRows({3, 2, 1}), false, false},
   };
+  lumivane::test::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     doc = MakeEventDoc();
-    doc->m_SorRecord.KeyEvents.OpticalReturnLoss = 36018;
+    SorKeyEvents& keys = doc->m_SorRecord.KeyEvents;
+    keys.OpticalReturnLoss = 36018;
+    keys.EndToEndMarker2 = keys.Events[3].TimeOfFlight;
+    keys.EndToEndLoss = 4500;
+    if (!c.endCode) keys.Events[3].EventCode[1] = u'F';
+    std::vector<std::uint8_t> image;
+    ASSERT_EQ(AssembleSorImage(doc->m_SorRecord, image), SorWriteResult::kOk);
+    doc->m_strTracePath = dir.WriteFile("trace.sor", image);
+    ASSERT_EQ(doc->OpenTraceFile(doc->m_strTracePath, 0, doc->m_SorRecord), 1);
+    LoadDisplayModel(kSorFileKind, doc->m_SorRecord, {}, doc->DisplayModelMembers());
+    ASSERT_GT(doc->m_LinkSummary.LinkLength, 0.0f);
     g_DisplayState.LinkOrlDirty = 0;
     c.edit(*doc);
     EXPECT_EQ(g_DisplayState.LinkOrlDirty, c.linkChanged ? 1 : 0);
@@ -561,6 +583,15 @@ TEST_F(EventEditingTest, EditsKeepTheStoredLinkOrlUnlessTheLinkChanges) {
       EXPECT_EQ(doc->m_SorRecord.KeyEvents.OpticalReturnLoss, 36018);
     }
     g_DisplayState.LinkOrlDirty = 0;
+
+    const LinkSummaryRecord shown = doc->m_LinkSummary;
+    ASSERT_TRUE(OnFileSave(*doc, SaveEnvironment{}));
+    COtdrDoc copy;
+    ASSERT_EQ(copy.OpenTraceFile(doc->m_strTracePath, 0, copy.m_SorRecord), 1);
+    LoadDisplayModel(kSorFileKind, copy.m_SorRecord, {}, copy.DisplayModelMembers());
+    EXPECT_FLOAT_EQ(copy.m_LinkSummary.LinkLength, shown.LinkLength);
+    EXPECT_FLOAT_EQ(copy.m_LinkSummary.LinkLoss, shown.LinkLoss);
+    EXPECT_FLOAT_EQ(copy.m_LinkSummary.LossPerKm, shown.LossPerKm);
   }
 }
 
