@@ -114,6 +114,58 @@ TEST(FirstSectionFibre, ReadsTheFibreBehindTheLaunchOverManySeeds) {
   }
 }
 
+// A file that lists only some of its events (its launch, a splice far in and its End) leaves a
+// splice or a connector in the first section: the fibre read there ends in front of it, so that the
+// level at the zero is never carried back over its loss, and the attenuation is the fibre's own, or
+// none (the file's slope) where too little fibre lies in front of it.
+TEST(FirstSectionFibre, StopsInFrontOfAnEventTheTableDoesNotListOverManySeeds) {
+  const struct {
+    const char* name;
+    int pulseNs;
+    double unlistedKm;
+    bool reflective;
+  } cases[] = {
+      {"10 ns, splice at 1 km", 10, 1.0, false},
+      {"100 ns, splice at 2 km", 100, 2.0, false},
+      {"100 ns, connector at 1.5 km", 100, 1.5, true},
+      {"30 ns, connector at 0.3 km", 30, 0.3, true},
+  };
+  constexpr double kAttenuation = 0.33;
+  for (const auto& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      SyntheticTraceSpec spec;
+      spec.pointCount = 8000;
+      spec.spacingKm = kKmPerSample;
+      spec.slopeDbPerKm = -kAttenuation;
+      spec.pulseWidthNs = c.pulseNs;
+      spec.pulseShaped = true;
+      spec.instrumentNoise = true;
+      spec.seed = seed;
+      // The listed splice first: the record lists the front step.
+      spec.steps = {{5.0, 0.3}};
+      if (c.reflective) {
+        spec.reflections = {{c.unlistedKm, -45.0, 0.5}};
+      } else {
+        spec.steps.push_back({c.unlistedKm, 0.5});
+      }
+      spec.fibreEndKm = 10.0;
+      spec.recoveryKm = 0.01;
+      const auto record = RecordOf(spec, 0.0);
+      std::vector<double> samples(record->DataPts.Traces[0].Samples.begin(), record->DataPts.Traces[0].Samples.end());
+      for (double& s : samples) s /= 1000.0;
+
+      const auto fibre = FirstSectionFibre(*record, spec.pointCount, samples);
+      ASSERT_TRUE(fibre.has_value());
+      EXPECT_LT(fibre->second * kKmPerSample, c.unlistedKm) << "the fibre runs over the unlisted event";
+      if (const auto attenuation = FirstSectionAttenuation(*record, spec.pointCount, samples)) {
+        EXPECT_NEAR(*attenuation, kAttenuation, 0.02);
+      }
+      EXPECT_NEAR(GetLaunchLevel(*record, spec.pointCount, samples), -spec.launchLevelDb, 0.05);
+    }
+  }
+}
+
 // A first event inside the launch's dead zone leaves no fibre in front of it: the file's slope is
 // what the table shows.
 TEST(FirstSectionFibre, NoneWhereTheFirstEventStandsInTheLaunchsDeadZone) {

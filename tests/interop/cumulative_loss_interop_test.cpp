@@ -12,8 +12,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/event_measurements.h"
+#include "analysis/section_loss.h"
+#include "analysis/step_scan.h"
 #include "document/display_model.h"
 #include "document/display_model_events.h"
 #include "document/display_state.h"
@@ -293,20 +296,50 @@ FibreLine FitFibreLine(const COtdrDoc& doc, int a, int b, double slopeScale) {
   return line;
 }
 
+// The row whose section starts at the launch (or at the zero, where the file has no Start row).
+int FirstRowOf(const COtdrDoc& doc) { return IsLaunchEvent(0, doc.m_SorRecord) ? 1 : 0; }
+
+// Where the first step the trace shows in [`first`, `last`] stands, as the step scan reads it; a
+// step with less fibre in front of it than the scan reads a step over is the tail of the launch (a
+// receiver still recovering), no step of the fibre's own. None where the scan finds none.
+std::optional<int> FirstStepShown(const COtdrDoc& doc, int first, int last, int pulse) {
+  if (last <= first) return std::nullopt;
+  const double kmPerSample = doc.m_dFibreLengthKm / std::max(1, doc.m_nPointCount - 1);
+  std::vector<TracePoint> points;
+  for (int i = first; i <= last; ++i) {
+    points.push_back({static_cast<float>((i - first) * kmPerSample), static_cast<float>(-doc.m_DbSamples.Values[i])});
+  }
+  StepScanBuffers buffers;
+  int from = first;
+  for (const ScannedStep& step : ScanSteps(points, 0, static_cast<int>(points.size()), pulse, {}, 0.0, buffers)) {
+    if (first + step.at - from >= LeastStepWindow(pulse)) return first + step.at;
+    from = first + step.at + pulse;
+  }
+  return std::nullopt;
+}
+
 // The section in front of key event `row` clear of both events: the middle half of it, and nothing
 // within two pulse lengths behind the previous event (or the start) nor one in front of the event.
-// None where that leaves too little to fit, or where the section is no one line (a step no row
-// lists, which the two halves of the stretch and the whole disagree on by more than their noise).
+// The first section's line, which the level at the zero is carried back along, runs only up to the
+// first step the trace shows behind the launch's dead zone (a splice or connector the table does not
+// list, as in a file that lists only its launch and End). None where that leaves too little to fit,
+// or where the section is no one line (a step no row lists, which the two halves of the stretch and
+// the whole disagree on by more than their noise).
 std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double slopeScale = 1.0) {
   const SorRecord& r = doc.m_SorRecord;
   const auto index = [&r](std::int32_t time) { return TimeToIndex(time, r); };
   const int from = row == 0 ? index(std::min(r.KeyEvents.Events[0].TimeOfFlight, 0))
                             : index(r.KeyEvents.Events[static_cast<std::size_t>(row - 1)].TimeOfFlight);
-  const int to = index(r.KeyEvents.Events[static_cast<std::size_t>(row)].TimeOfFlight);
   const int pulse = std::max(1, (index(r.FxdParams.PulseWidths[0] * 10) - index(0)) / 2);
+  const int last = doc.m_nPointCount - 1;
+  int to = index(r.KeyEvents.Events[static_cast<std::size_t>(row)].TimeOfFlight);
+  if (row == FirstRowOf(doc)) {
+    const int behindLaunch = std::max(from + DeadZoneSamplesAfter(r), 0);
+    if (const auto step = FirstStepShown(doc, behindLaunch, std::min(to - pulse, last), pulse)) to = *step;
+  }
   const int quarter = (to - from) / 4;
   const int a = from + std::max(2 * pulse, quarter);
-  const int b = std::min(to - std::max(pulse, quarter), doc.m_nPointCount - 1);
+  const int b = std::min(to - std::max(pulse, quarter), last);
   if (b - a < 60 || a < 0) return std::nullopt;
   const FibreLine whole = FitFibreLine(doc, a, b, slopeScale);
   const FibreLine front = FitFibreLine(doc, a, (a + b) / 2, slopeScale);
@@ -357,7 +390,7 @@ void ExpectTheRowsRunForward(COtdrDoc& doc, int gainRow = std::numeric_limits<in
     gained = gained || (row != last && previousLoss < 0.0f);
   }
   // The level at the zero is the first section's fibre carried back, never a launch's plateau.
-  const int firstRow = IsLaunchEvent(0, doc.m_SorRecord) ? 1 : 0;
+  const int firstRow = FirstRowOf(doc);
   const float launchLevel = GetLaunchLevel(doc.m_SorRecord, doc.m_nPointCount, doc.m_DbSamples.Values);
   const auto line = firstSectionAsStored && firstRow < doc.m_nEventCount ? SectionFibreLine(doc, firstRow) : std::nullopt;
   if (line && launchLevel != kMissingValue) {
@@ -452,8 +485,6 @@ TEST_F(CumulativeLossInterop, AFileWithoutKeyEventsReadsItsFibreAfterAReanalysis
     ExpectAddEventBetweenItsNeighbours(*doc);
   }
 }
-
-int FirstRowOf(const COtdrDoc& doc) { return IsLaunchEvent(0, doc.m_SorRecord) ? 1 : 0; }
 
 // After deleting each event in turn (neither the launch nor the End) the rows still run forward to
 // the End, and the End still reads the Total Loss where they measure the same fibre.
