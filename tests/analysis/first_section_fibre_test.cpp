@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/event_measurements.h"
 #include "analysis/first_section_fibre.h"
@@ -63,6 +64,28 @@ std::unique_ptr<SorRecord> RecordOf(const SyntheticTraceSpec& spec, double satur
   return record;
 }
 
+// A 10 km fibre as an instrument's receiver reads it, with one seed of its noise.
+SyntheticTraceSpec NoisyLink(int pulseNs, double attenuation, std::uint32_t seed) {
+  SyntheticTraceSpec spec;
+  spec.pointCount = 8000;
+  spec.spacingKm = kKmPerSample;
+  spec.slopeDbPerKm = -attenuation;
+  spec.pulseWidthNs = pulseNs;
+  spec.pulseShaped = true;
+  spec.instrumentNoise = true;
+  spec.seed = seed;
+  spec.fibreEndKm = 10.0;
+  spec.recoveryKm = 0.01;
+  return spec;
+}
+
+// The record's levels in dB, as the display model holds them.
+std::vector<double> LevelsOf(const SorRecord& record) {
+  std::vector<double> samples(record.DataPts.Traces[0].Samples.begin(), record.DataPts.Traces[0].Samples.end());
+  for (double& s : samples) s /= 1000.0;
+  return samples;
+}
+
 TEST(FirstSectionFibre, ReadsTheFibreBehindTheLaunchOverManySeeds) {
   const Link links[] = {
       {"10 ns, 0.5 km", 10, 0.35, 0.5, 0.0},
@@ -75,17 +98,8 @@ TEST(FirstSectionFibre, ReadsTheFibreBehindTheLaunchOverManySeeds) {
   for (const Link& link : links) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE(std::string(link.name) + ", seed " + std::to_string(seed));
-      SyntheticTraceSpec spec;
-      spec.pointCount = 8000;
-      spec.spacingKm = kKmPerSample;
-      spec.slopeDbPerKm = -link.attenuation;
-      spec.pulseWidthNs = link.pulseNs;
-      spec.pulseShaped = true;
-      spec.instrumentNoise = true;
-      spec.seed = seed;
+      SyntheticTraceSpec spec = NoisyLink(link.pulseNs, link.attenuation, seed);
       spec.steps = {{link.firstEventKm, 0.3}};
-      spec.fibreEndKm = 10.0;
-      spec.recoveryKm = 0.01;
       // A saturated receiver reads a launch far over its top as a plateau at the top.
       double ceiling = 0.0;
       if (link.saturatedKm > 0.0) {
@@ -101,8 +115,7 @@ TEST(FirstSectionFibre, ReadsTheFibreBehindTheLaunchOverManySeeds) {
         launch.MarkerLocations[2] = static_cast<std::int32_t>(0.9 * link.saturatedKm / kKmPerSample) * kTimePerSample;
         launch.MarkerLocations[3] = static_cast<std::int32_t>(2.5 * link.saturatedKm / kKmPerSample) * kTimePerSample;
       }
-      std::vector<double> samples(record->DataPts.Traces[0].Samples.begin(), record->DataPts.Traces[0].Samples.end());
-      for (double& s : samples) s /= 1000.0;
+      const std::vector<double> samples = LevelsOf(*record);
 
       const std::optional<double> attenuation = FirstSectionAttenuation(*record, spec.pointCount, samples);
       ASSERT_TRUE(attenuation.has_value()) << "the section holds fibre";
@@ -134,14 +147,7 @@ TEST(FirstSectionFibre, StopsInFrontOfAnEventTheTableDoesNotListOverManySeeds) {
   for (const auto& c : cases) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-      SyntheticTraceSpec spec;
-      spec.pointCount = 8000;
-      spec.spacingKm = kKmPerSample;
-      spec.slopeDbPerKm = -kAttenuation;
-      spec.pulseWidthNs = c.pulseNs;
-      spec.pulseShaped = true;
-      spec.instrumentNoise = true;
-      spec.seed = seed;
+      SyntheticTraceSpec spec = NoisyLink(c.pulseNs, kAttenuation, seed);
       // The listed splice first: the record lists the front step.
       spec.steps = {{5.0, 0.3}};
       if (c.reflective) {
@@ -149,11 +155,8 @@ TEST(FirstSectionFibre, StopsInFrontOfAnEventTheTableDoesNotListOverManySeeds) {
       } else {
         spec.steps.push_back({c.unlistedKm, 0.5});
       }
-      spec.fibreEndKm = 10.0;
-      spec.recoveryKm = 0.01;
       const auto record = RecordOf(spec, 0.0);
-      std::vector<double> samples(record->DataPts.Traces[0].Samples.begin(), record->DataPts.Traces[0].Samples.end());
-      for (double& s : samples) s /= 1000.0;
+      const std::vector<double> samples = LevelsOf(*record);
 
       const auto fibre = FirstSectionFibre(*record, spec.pointCount, samples);
       ASSERT_TRUE(fibre.has_value());
@@ -178,8 +181,7 @@ TEST(FirstSectionFibre, NoneWhereTheFirstEventStandsInTheLaunchsDeadZone) {
   spec.steps = {{0.15, 0.3}};
   spec.fibreEndKm = 6.0;
   const auto record = RecordOf(spec, 0.0);
-  std::vector<double> samples(record->DataPts.Traces[0].Samples.begin(), record->DataPts.Traces[0].Samples.end());
-  for (double& s : samples) s /= 1000.0;
+  const std::vector<double> samples = LevelsOf(*record);
   EXPECT_FALSE(FirstSectionFibre(*record, spec.pointCount, samples).has_value());
   EXPECT_FALSE(FirstSectionAttenuation(*record, spec.pointCount, samples).has_value());
 }
