@@ -95,14 +95,28 @@ double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& l
   return static_cast<double>(StretchQuartile(stretch, 3, levels)) - StretchQuartile(stretch, 1, levels);
 }
 
+// The spread between the quartiles that the noise of one stretch gives its levels, read from the
+// differences between samples a pulse length apart (`lag`), whose noise no longer shares its
+// filtering: a step in the fibre moves a few of them, so that fibre holding a splice does not scatter
+// as noise. For normal noise the median difference is the quartile spread over the root of two.
+double NoiseSpread(std::span<const TracePoint> stretch, std::size_t lag, std::vector<float>& levels) {
+  levels.clear();
+  for (std::size_t i = 0; i + lag < stretch.size(); ++i) {
+    levels.push_back(std::fabs(stretch[i + lag].level - stretch[i].level));
+  }
+  if (levels.empty()) return 0.0;
+  return std::sqrt(2.0) * Quartile(levels, 2);
+}
+
 // Whether a stretch without samples at the bottom, about as weak as the weakest (`squares`: the
 // stretches' mean squared powers), scatters as noise.
-bool NoiseOffTheBottom(std::span<const TracePoint> points, std::size_t w, const std::vector<bool>& atBottom,
-                       const std::vector<double>& squares, std::vector<float>& levels) {
+bool NoiseOffTheBottom(std::span<const TracePoint> points, std::size_t w, std::size_t lag,
+                       const std::vector<bool>& atBottom, const std::vector<double>& squares,
+                       std::vector<float>& levels) {
   const double weakest = *std::min_element(squares.begin(), squares.end());
   for (std::size_t k = 0; k < atBottom.size(); ++k) {
     if (atBottom[k] || squares[k] > weakest * kFloorPowerSpread * kFloorPowerSpread) continue;
-    if (QuartileSpread(points.subspan(k * w, w), levels) >= kNoiseSpreadDb) return true;
+    if (NoiseSpread(points.subspan(k * w, w), lag, levels) >= kNoiseSpreadDb) return true;
   }
   return false;
 }
@@ -139,11 +153,12 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
     squares.push_back(clipped ? std::numeric_limits<double>::infinity() : square / read);
   }
   std::vector<float> levels;
+  const auto lag = static_cast<std::size_t>(std::max(1, pulseSamples));
   // A floor clipped through: the noise lies at the bottom over its stretches taken together, its
   // upper quartile no higher, and no stretch off the bottom scatters as noise. What still reads,
   // the fibre falling onto the bottom, says nothing of the noise's power: the bottom is the floor.
   if (clippedStretch && readableThere * kReadableShare < atBottomStretchSamples &&
-      !NoiseOffTheBottom(points, w, clippedFloor, squares, levels)) {
+      !NoiseOffTheBottom(points, w, lag, clippedFloor, squares, levels)) {
     const double shift = reference - bottom;
     return std::isfinite(shift) ? static_cast<float>(shift) : 0.0f;
   }

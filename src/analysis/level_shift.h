@@ -10,7 +10,8 @@
 /// floor lands on `reference`. The floor is the stretches (a hundredth of the trace, at least three
 /// pulse lengths of `pulseSamples`) whose noise carries the least power; samples at the trace's
 /// lowest value (a floor clipped at the bottom of the scale: noise that reaches it and stays) are
-/// the floor's deepest, and a floor clipped through is that bottom. A trace that stops while still
+/// the floor's deepest, and a floor clipped through is that bottom, unless a stretch off the bottom
+/// scatters from sample to sample as noise (fibre holding a splice does not). A trace that stops while still
 /// falling towards its floor is placed by its last stretch, the floor lying no higher. A trace
 /// without a noise floor (smooth to its weakest stretch) keeps its place: 0.
 float FindLevelShift(std::span<const TracePoint> points, double reference, int pulseSamples);

@@ -31,6 +31,8 @@ constexpr int kLongWindowPulses = 8;
 // slope search lists a change where the noise made the trace step, so the noise lifts the reading
 // there too.
 constexpr double kWithinNoiseSigmas = 3.5;
+// A change settles over at most this many pulse lengths behind its step.
+constexpr int kSettlePulses = 5;
 
 AnalysisEvent EventFromStep(std::span<const TracePoint> raw, const ScannedStep& step, int p) {
   AnalysisEvent event{};
@@ -44,6 +46,32 @@ AnalysisEvent EventFromStep(std::span<const TracePoint> raw, const ScannedStep& 
   event.markers[2] = step.at + p;
   event.markers[3] = step.at + p + step.windowSamples;
   return event;
+}
+
+// The scanned step `best`, matched to listed event `l`, with the step right behind it when that is
+// the change settling: of the same sign and smaller, no further behind it than a change settles,
+// near no other listed row, and standing out by less than a lone step must. Only a split of one
+// reading into two keeps such a step, and a change that settles over pulse lengths splits so; the
+// row is the whole change. The step taken is marked matched.
+ScannedStep WithSettling(std::span<const AnalysisEvent> listed, std::size_t l, const std::vector<ScannedStep>& scanned,
+                         std::size_t best, std::vector<char>& matched, int p) {
+  ScannedStep step = scanned[best];
+  const std::size_t next = best + 1;
+  if (next >= scanned.size() || matched[next]) return step;
+  const ScannedStep& behind = scanned[next];
+  const AnalysisEvent& event = listed[l];
+  const bool sameSign = (behind.loss > 0.0) == (step.loss > 0.0);
+  const bool smaller = std::fabs(behind.loss) < std::fabs(step.loss);
+  const bool near = behind.at - step.at <= kSettlePulses * p;
+  const bool settling = std::fabs(behind.loss) < kStepStandOutSigmas * behind.sigma;
+  const bool ownRow = std::any_of(listed.begin(), listed.end(), [&](const AnalysisEvent& other) {
+    return &other != &event && std::abs(other.sampleIndex - behind.at) <= kMatchPulses * p;
+  });
+  if (!sameSign || !smaller || !near || !settling || ownRow) return step;
+  matched[next] = 1;
+  step.loss += behind.loss;
+  step.sigma = std::hypot(step.sigma, behind.sigma);
+  return step;
 }
 
 // The splices of one stretch between standing events, against the scan over [first, last).
@@ -95,7 +123,7 @@ void Reconcile(std::span<const AnalysisEvent> listed, const StretchReadings& rea
       continue;
     }
     matched[best] = 1;
-    const ScannedStep& s = scanned[best];
+    const ScannedStep s = WithSettling(listed, l, scanned, best, matched, p);
     const bool readBetter = std::fabs(s.loss) < kClearStepSigmas * s.sigma && s.windowSamples >= kLongWindowPulses * p;
     if (std::abs(s.at - event.sampleIndex) > p || readBetter) {
       out.push_back(EventFromStep(raw, s, p));

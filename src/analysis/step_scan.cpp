@@ -144,8 +144,7 @@ struct Reading {
   double fibre = 0.0;  // dB per sample
   Window front;
   Window back;
-  double sampleSigma = 0.0;  // noise of one sample, as long means see it
-  double pulseSigma = 0.0;   // the same, as the pulse noise alone tells it
+  double pulseSigma = 0.0;   // noise of one sample as long means see it, from the pulse noise alone
   int spanFirst = 0;         // the samples read, slope fit included
   int spanLast = 0;
 };
@@ -248,7 +247,7 @@ struct Scanner {
     const int spanFirst = std::min(slopeFront, k - wFront);
     const int spanLast = std::max(slopeBack, k + p + wBack);
     if (!belowThreshold && std::fabs(loss) < threshold) {
-      return Reading{ScannedStep{k, loss, 0.0, w}, fibre, front, back, 0.0, 0.0, spanFirst, spanLast};
+      return Reading{ScannedStep{k, loss, 0.0, w}, fibre, front, back, 0.0, spanFirst, spanLast};
     }
     // The slope adds its own error, carried over the lever. The trace's wandering does not average
     // down over a window as its pulse noise does: what it adds to a reading over full windows it
@@ -256,7 +255,7 @@ struct Scanner {
     const double spread = 1.0 / front.n + 1.0 / back.n + ownShare * lever * lever / fitted;
     const double wandering = (excess * excess - 1.0) * 2.0 / cap;
     const double sigma = std::max(kLeastStepSigmaDb, pulseSigma * std::sqrt(spread + wandering));
-    return Reading{ScannedStep{k, loss, sigma, w}, fibre, front, back, sampleSigma, pulseSigma, spanFirst, spanLast};
+    return Reading{ScannedStep{k, loss, sigma, w}, fibre, front, back, pulseSigma, spanFirst, spanLast};
   }
 
   std::optional<ScannedStep> Read(int k, int from, int to) const { return Examine(k, from, to).step; }
@@ -273,15 +272,16 @@ struct Scanner {
     if (!(std::fabs(loss) >= threshold && std::fabs(loss) >= standOut * sigma)) return none;
     // Each window's own line, carried to the middle of the step, reads a step the same within their
     // noise or half of it, whatever the slopes on either side; where the trace bends (a reflection's
-    // recovery, the approach of the noise floor) the slope fitted to both windows reads a step the
-    // lines do not.
+    // recovery, the approach of the noise floor, a slow bend of the fibre) the slope fitted to both
+    // windows reads a step the lines do not. The lines are held to the pulse noise alone: the trace's
+    // wandering is made of such bends, and measured against it the larger bends would pass as steps.
     const Window& front = r->front;
     const Window& back = r->back;
     const double middle = k + p / 2.0 - first;
     const double frontAt = middle - front.meanX;
     const double backAt = middle - back.meanX;
     const double apart = (front.meanY + front.sxy / front.sxx * frontAt) - (back.meanY + back.sxy / back.sxx * backAt);
-    const double apartSigma = r->sampleSigma * std::sqrt(1.0 / front.n + frontAt * frontAt / front.sxx + 1.0 / back.n +
+    const double apartSigma = r->pulseSigma * std::sqrt(1.0 / front.n + frontAt * frontAt / front.sxx + 1.0 / back.n +
                                                          backAt * backAt / back.sxx);
     if (std::fabs(apart - loss) > std::max(kBendSigmas * apartSigma, kBendShare * std::fabs(loss))) return none;
     return {r->step, r->spanFirst, r->spanLast};

@@ -85,16 +85,21 @@ TEST(LevelShiftTest, AFloorClippedFlatIsTheBottom) {
 
 // Lowered until its floor is clipped through, a link's noise lies flat at the bottom behind its end,
 // a few of its peaks above it: the bottom is the floor, never the stretch where the fibre falls
-// onto it.
+// onto it, nor fibre near its end whose splice spreads its levels as far as noise spreads them.
 TEST(LevelShiftTest, AFloorClippedThroughIsTheBottomNotTheFibreFallingOntoIt) {
   constexpr float kBottom = -65.535f;
   constexpr int kPeakEvery = 20;
-  const SyntheticTraceSpec spec = CleanFibreSpec(20000, -0.33);
-  for (const double endKm : {15.1, 15.15}) {
-    SCOPED_TRACE(endKm);
+  struct Link {
+    double endKm;
+    double spliceLossDb;  // at 14.5 km, half way through a hundredth of the trace
+  };
+  for (const Link link : {Link{15.1, 0.0}, Link{15.15, 0.0}, Link{15.1, 0.5}}) {
+    SCOPED_TRACE(testing::Message() << link.endKm << " km, splice " << link.spliceLossDb << " dB");
+    SyntheticTraceSpec spec = CleanFibreSpec(20000, -0.33);
+    if (link.spliceLossDb > 0.0) spec.steps = {{14.5, link.spliceLossDb}};
     std::vector<TracePoint> points = MakeSyntheticTrace(spec);
     for (std::size_t i = 0; i < points.size(); ++i) {
-      if (points[i].distance > endKm) points[i].level = i % kPeakEvery == 0 ? kBottom + 1.5f : kBottom;
+      if (points[i].distance > link.endKm) points[i].level = i % kPeakEvery == 0 ? kBottom + 1.5f : kBottom;
     }
     EXPECT_NEAR(Shift(points, spec), ComputeNoiseReference() - kBottom, 1e-4);
   }

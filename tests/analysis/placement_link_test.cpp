@@ -24,6 +24,8 @@ struct PlacedRow {
   SyntheticTraceSpec spec;
   std::vector<double> placementsDb;
   double quietUntilKm = 0.0;  // no row but the launch may stand in front of it
+  bool onlyItsEvents = false;  // no row but at the link's steps and reflections
+  float spliceThresholdDb = kSpliceThresholdDb;
 };
 
 void PrintTo(const PlacedRow& row, std::ostream* out) { *out << row.name; }
@@ -52,13 +54,14 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
   for (std::size_t placement = 0; placement < row.placementsDb.size(); placement += kPlacementStride) {
     const double db = row.placementsDb[placement];
     SCOPED_TRACE(db);
-    int endRows = 0, endsInPlace = 0, quiet = 0;
+    int endRows = 0, endsInPlace = 0, quiet = 0, onItsEvents = 0;
+    std::ostringstream why;
     std::vector<int> found(row.spec.steps.size(), 0);
     for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
       const SyntheticTraceSpec spec = Placed(row.spec, db, seed);
       std::vector<TracePoint> points = MakeSyntheticTrace(spec);
       AnalysisParams params = MakeSyntheticParams(spec);
-      params.nonReflectionThreshold = kSpliceThresholdDb;
+      params.nonReflectionThreshold = row.spliceThresholdDb;
       const int count = AnalyzeTrace(points, events, params);
       const auto end = std::find_if(events.begin(), events.begin() + count, HasEndFlag);
       endRows += end != events.begin() + count ? 1 : 0;
@@ -67,6 +70,18 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
                             [&](const AnalysisEvent& e) { return e.position < row.quietUntilKm; })
                    ? 1
                    : 0;
+      const auto offItsEvents = [&](const AnalysisEvent& e) {
+        const auto at = [&](double km) { return std::fabs(e.position - km) <= tolerance; };
+        return std::none_of(spec.steps.begin(), spec.steps.end(),
+                            [&](const SyntheticStep& s) { return at(s.distanceKm); }) &&
+               std::none_of(spec.reflections.begin(), spec.reflections.end(),
+                            [&](const SyntheticReflection& r) { return at(r.distanceKm); });
+      };
+      const auto off = std::find_if(events.begin() + 1, events.begin() + count, offItsEvents);
+      onItsEvents += off == events.begin() + count ? 1 : 0;
+      if (row.onlyItsEvents && off != events.begin() + count) {
+        why << " [" << off->position << " km, " << off->loss << " dB]";
+      }
       for (std::size_t k = 0; k < spec.steps.size(); ++k) {
         found[k] += StepFound(spec, spec.steps[k], std::span(events).first(static_cast<std::size_t>(count))) ? 1 : 0;
       }
@@ -75,14 +90,16 @@ TEST_P(PlacementLinkTest, FindsTheEndAndTheOwedStepsWhereverTheLinkIsPlaced) {
     rates << row.name << " at " << db << " dB: End row " << endRows << "/" << kSeeds << ", End in place "
           << endsInPlace << "/" << kSeeds;
     if (row.quietUntilKm > 0.0) rates << ", no row in front of " << row.quietUntilKm << " km " << quiet << "/" << kSeeds;
+    if (row.onlyItsEvents) rates << ", no row off its events " << onItsEvents << "/" << kSeeds;
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       rates << ", " << row.spec.steps[k].lossDb << " dB at " << row.spec.steps[k].distanceKm << " km " << found[k];
     }
-    std::cout << rates.str() << "\n";
+    std::cout << rates.str() << why.str() << "\n";
     EXPECT_EQ(endRows, kSeeds);
     EXPECT_EQ(endsInPlace, kSeeds);
     const int least = SeedsThatMustHold();
     EXPECT_GE(quiet, least);
+    if (row.onlyItsEvents) EXPECT_GE(onItsEvents, least);
     for (std::size_t k = 0; k < row.spec.steps.size(); ++k) {
       if (Owed(row.spec, row.spec.steps[k])) {
         EXPECT_GE(found[k], least) << row.spec.steps[k].distanceKm << " km";
@@ -118,6 +135,14 @@ std::vector<PlacedRow> SpliceLinks() {
            {-13.5, -12.0, -10.5, -9.0, -7.5, -6.0, -4.5, -3.0, -1.5, 0.0, 1.5, 3.0, 4.5, 6.0, 7.5}}};
 }
 
+// A slow bend of the fibre's line and a gainer that settles over several pulse lengths: no row at the
+// bend, one row at the gainer.
+std::vector<PlacedRow> SlowChanges() {
+  // A splice threshold of 0.02 dB, as instruments store for such links: a reading is split in two
+  // from twice the threshold, so the settling is read as a step of its own.
+  return {{"20km_100ns_bend_settling_gainer_10mdB", InstrumentSlowChangesSpec(0.01), Sweep(), 0.0, true, 0.02f}};
+}
+
 // Two 0.1 dB splices four pulse lengths apart, each its own row.
 std::vector<PlacedRow> CloseSplices() {
   return {{"close_100ns_1m_far30mdB", InstrumentCloseSplicesSpec(100, 1.0, 0.03), Sweep()}};
@@ -142,5 +167,6 @@ INSTANTIATE_TEST_SUITE_P(SpliceLinks, PlacementLinkTest, testing::ValuesIn(Splic
 INSTANTIATE_TEST_SUITE_P(CloseSplices, PlacementLinkTest, testing::ValuesIn(CloseSplices()), RowName);
 INSTANTIATE_TEST_SUITE_P(ShortPulseSplices, PlacementLinkTest, testing::ValuesIn(ShortPulseSplices()), RowName);
 INSTANTIATE_TEST_SUITE_P(SaturatedLaunches, PlacementLinkTest, testing::ValuesIn(SaturatedLaunches()), RowName);
+INSTANTIATE_TEST_SUITE_P(SlowChanges, PlacementLinkTest, testing::ValuesIn(SlowChanges()), RowName);
 
 }  // namespace

@@ -73,21 +73,45 @@ namespace {
 double Power(double levelDb) { return std::pow(10.0, levelDb / 5.0); }
 double LevelOf(double power) { return 5.0 * std::log10(power); }
 
+// What the bends add to the fibre's straight line at a distance, dB: each changes the slope evenly
+// over its length, so the line curves there and runs on straight at the new slope.
+double BendsDb(const SyntheticTraceSpec& spec, double distanceKm) {
+  double db = 0.0;
+  for (const SyntheticBend& b : spec.bends) {
+    const double into = std::clamp(distanceKm - b.distanceKm, 0.0, b.lengthKm);
+    const double past = std::max(0.0, distanceKm - b.distanceKm - b.lengthKm);
+    db += b.slopeChangeDbPerKm * (into * into / (2.0 * b.lengthKm) + past);
+  }
+  return db;
+}
+
 // Losses accumulate behind each event. Sharp traces put a reflection's loss behind its flat top; a
-// pulse-shaped one puts it at the reflection and lets the pulse spread it.
+// pulse-shaped one puts it at the reflection and lets the pulse spread it. A settling share of a
+// step's loss comes in evenly over its stretch.
 std::vector<double> BackscatterLevels(const SyntheticTraceSpec& spec) {
   const int pulse = PulseSamples(spec);
-  std::vector<std::pair<int, double>> losses;
-  for (const SyntheticStep& s : spec.steps) losses.emplace_back(FirstSampleBehind(spec, s.distanceKm), s.lossDb);
+  struct Loss {
+    int at;
+    double db;
+    int over = 1;
+  };
+  std::vector<Loss> losses;
+  for (const SyntheticStep& s : spec.steps) {
+    const int at = FirstSampleBehind(spec, s.distanceKm);
+    losses.push_back({at, s.lossDb - s.settlingDb});
+    if (s.settlingDb != 0.0) {
+      losses.push_back({at, s.settlingDb, std::max(1, static_cast<int>(std::lround(s.settleKm / spec.spacingKm)))});
+    }
+  }
   for (const SyntheticReflection& r : spec.reflections) {
     const int width = r.widthSamples > 0 ? r.widthSamples : pulse;
-    losses.emplace_back(FirstSampleBehind(spec, r.distanceKm) + (spec.pulseShaped ? 0 : width), r.lossDb);
+    losses.push_back({FirstSampleBehind(spec, r.distanceKm) + (spec.pulseShaped ? 0 : width), r.lossDb});
   }
   std::vector<double> levels(static_cast<std::size_t>(spec.pointCount));
   for (int i = 0; i < spec.pointCount; ++i) {
-    double level = spec.launchLevelDb + spec.slopeDbPerKm * i * spec.spacingKm;
-    for (const auto& [at, loss] : losses) {
-      if (i >= at) level -= loss;
+    double level = spec.launchLevelDb + spec.slopeDbPerKm * i * spec.spacingKm + BendsDb(spec, i * spec.spacingKm);
+    for (const Loss& loss : losses) {
+      if (i >= loss.at) level -= loss.db * std::min(1.0, (i - loss.at + 1.0) / loss.over);
     }
     levels[static_cast<std::size_t>(i)] = level;
   }
@@ -218,7 +242,7 @@ std::vector<TracePoint> WithInstrumentNoise(const SyntheticTraceSpec& spec, cons
 }  // namespace
 
 double BackscatterLevelDb(const SyntheticTraceSpec& spec, double distanceKm) {
-  double level = spec.launchLevelDb + spec.slopeDbPerKm * distanceKm;
+  double level = spec.launchLevelDb + spec.slopeDbPerKm * distanceKm + BendsDb(spec, distanceKm);
   for (const SyntheticStep& s : spec.steps) {
     if (s.distanceKm < distanceKm) level -= s.lossDb;
   }
@@ -392,6 +416,18 @@ SyntheticTraceSpec InstrumentShortSpliceLinkSpec(double noiseDb) {
       InstrumentLink(0.00064, kRangeKm, 30, static_cast<float>(kRangeKm), 1550.0f, kInstrumentFloorDb, 2.3, -40.0);
   spec.steps = {{kFirstSpliceKm, 0.2}, {kFirstSpliceKm + 0.15, 0.35}};
   spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kFirstSpliceKm;
+  return spec;
+}
+
+SyntheticTraceSpec InstrumentSlowChangesSpec(double noiseDb) {
+  constexpr double kBendKm = 3.0;
+  constexpr double kTraceKm = 25.0;
+  SyntheticTraceSpec spec =
+      InstrumentLink(0.00128, kTraceKm, 100, static_cast<float>(kTraceKm), 1550.0f, kInstrumentFloorDb, 20.0, -30.0);
+  // The line rises some 0.06 dB over the straight fibre's in 0.7 km, then falls back within 0.6 km.
+  spec.bends = {{kBendKm - 0.7, 0.2, 0.13}, {kBendKm - 0.1, 0.2, -0.34}, {kBendKm + 0.3, 0.2, 0.21}};
+  spec.steps = {{7.4, -0.2, -0.06, 0.04}, {14.5, 0.47}};
+  spec.launchLevelDb = LevelWithNoiseDb(spec.noiseFloorDb, noiseDb) - spec.slopeDbPerKm * kBendKm;
   return spec;
 }
 

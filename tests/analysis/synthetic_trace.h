@@ -11,6 +11,17 @@
 struct SyntheticStep {
   double distanceKm;
   double lossDb;  // positive loss, negative gain
+  // Of `lossDb`, this much comes in evenly over `settleKm` behind the step (a change the trace
+  // settles into over several pulse lengths); 0 for a sharp step.
+  double settlingDb = 0.0;
+  double settleKm = 0.0;
+};
+
+// The fibre's slope changing evenly over a stretch (a slow bend of the backscatter's line, no step).
+struct SyntheticBend {
+  double distanceKm;  // where the slope starts to change
+  double lengthKm;    // over which it changes
+  double slopeChangeDbPerKm;  // negative: the fibre loses faster behind the bend
 };
 
 struct SyntheticReflection {
@@ -29,6 +40,7 @@ struct SyntheticTraceSpec {
   int launchSamples = 0;          // 0 = one pulse length
   std::vector<SyntheticStep> steps;
   std::vector<SyntheticReflection> reflections;
+  std::vector<SyntheticBend> bends;
   double fibreEndKm = 1e9;        // beyond it only the noise floor remains
   // Pulse-shaped only: the fibre's light behind its end dies away over this distance, falling evenly
   // in dB to kEndFallDepthDb under the noise floor (a fibre crushed or bent off over tens of metres,
@@ -136,6 +148,11 @@ SyntheticTraceSpec InstrumentShortSpliceLinkSpec(double noiseDb);
 /// for about 70 m and dies away behind it, a 0.3 dB splice at 2 km and a -45 dB end at 4.29 km,
 /// instrument noise of `noiseDb` at the splice.
 SyntheticTraceSpec InstrumentSaturatedLaunchSpec(double noiseDb);
+
+/// 20 km at 1550 nm measured with 100 ns at 1.28 m: the fibre's line curving over a kilometre around
+/// 3 km without a step, a -0.2 dB gainer at 7.4 km of which 0.06 dB settles over 40 m, a 0.47 dB
+/// splice at 14.5 km and a -30 dB end, instrument noise of `noiseDb` at the bend.
+SyntheticTraceSpec InstrumentSlowChangesSpec(double noiseDb);
 
 /// A link as instruments record it: pulse-shaped events and noise, `pointCount` samples 1 m apart,
 /// with splices, a gainer, two connectors and a reflective fibre end at three quarters of the trace.
