@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/analysis_terms.h"
+#include "analysis/first_section_fibre.h"
 #include "analysis/launch_level.h"
 #include "analysis/section_loss.h"
 #include "platform/saturate.h"
@@ -52,10 +53,17 @@ struct LaunchFit {
 // fitted over the middle half of the section (clear of both events' reflections) and carried back to
 // the start. A launch window that lies in the section bounds it at its own end, so that the level
 // stays where it was when the event behind it is deleted.
-LaunchFit FirstSectionFit(int start, int nextRow, int windowEnd, const SorRecord& record, int count) {
+LaunchFit FirstSectionFit(int start, int nextRow, int windowEnd, const SorRecord& record, int count,
+                          std::span<const double> samples) {
   if (StoredKeyEventCount(record.KeyEvents) <= nextRow) return {};
+  const bool bounded = LaunchWindowInFirstSection(record, count);
+  // On the fibre only, never on the launch's plateau or fall.
+  if (const auto fibre = FirstSectionFibre(record, count, samples)) {
+    const int to = bounded && windowEnd - fibre->first > kLaunchWindowReach ? std::min(fibre->second, windowEnd) : fibre->second;
+    return {fibre->first, to, true, false};
+  }
   int next = IndexOfStoredTime(record.KeyEvents.Events[static_cast<std::size_t>(nextRow)].TimeOfFlight, record, count);
-  if (LaunchWindowInFirstSection(record, count) && windowEnd - start > kLaunchWindowReach) next = std::min(next, windowEnd);
+  if (bounded && windowEnd - start > kLaunchWindowReach) next = std::min(next, windowEnd);
   const int quarter = (next - start) / 4;
   return {start + quarter, next - quarter, true, false};
 }
@@ -103,7 +111,7 @@ LaunchFit LaunchLevelFit(const SorRecord& record, int count, std::span<const dou
       launchStored && StoredKeyEventCount(record.KeyEvents) > 1 &&
       IndexOfStoredTime(KeyEventRow(record.KeyEvents, 1).TimeOfFlight, record, count) - start <= DeadZoneSamplesAfter(record);
   if (firstInDeadZone) return {-1, -1, false, true};
-  return FirstSectionFit(start, launchStored ? 1 : 0, e, record, count);
+  return FirstSectionFit(start, launchStored ? 1 : 0, e, record, count, samples);
 }
 
 float LaunchLevel(const SorRecord& record, int count, std::span<const double> samples) {
@@ -120,13 +128,14 @@ std::optional<std::int32_t> EndTime(const SorRecord& record) {
   return record.KeyEvents.Events[static_cast<std::size_t>(end)].TimeOfFlight;
 }
 
-// The level at sample `x` on the line through the window before it, less the launch level.
+// The level at sample `x` on the line through the window before it, less the launch level, with the
+// launch's loss where the file counts it.
 float MeasuredLossAt(int x, int windowStart, int windowEnd, const SorRecord& record, int count,
-                     std::span<const double> samples) {
+                     std::span<const double> samples, float launchLoss) {
   const float base = GetLaunchLevel(record, count, samples);
   const float level = GetLevelBeforeEvent(windowStart, windowEnd, x, count, samples);
   if (Missing(base) || Missing(level)) return kMissingValue;
-  return level - base;
+  return level - base + launchLoss;
 }
 
 }  // namespace
@@ -136,6 +145,11 @@ bool IsLaunchEvent(int row, const SorRecord& record) {
   const std::int32_t time = record.KeyEvents.Events[0].TimeOfFlight;
   // A reanalysis places the launch on the first sample, which may lie before the zero.
   return time <= 0 || TimeFromFirstSample(time, record) == 0;
+}
+
+float CountedLaunchLoss(const SorRecord& record) {
+  if (record.Source.LaunchLossCounted == 0 || !IsLaunchEvent(0, record)) return 0.0f;
+  return static_cast<float>(record.KeyEvents.Events[0].SpliceLoss / 1000.0);
 }
 
 bool StoresLossWindows(const SorKeyEvent& event) {
@@ -157,11 +171,11 @@ int StartSampleIndex(const SorRecord& record, int count) {
 
 namespace {
 
-// The loss past key event `row` given its reading: the reading and the event's own loss. Nothing
-// past the launch: the levels start behind it, and its stored loss (which instruments fill with
-// anything from the connector's loss to a gain) is shown nowhere.
-float LossPastEvent(int row, float reading, const SorRecord& record) {
-  if (IsLaunchEvent(row, record)) return 0.0f;
+// The loss past key event `row` given its reading: the reading and the event's own loss. Past the
+// launch the levels start behind it; its stored loss (which instruments fill with anything from the
+// connector's loss to a gain) counts only where the file counts it.
+float LossPastEvent(int row, float reading, const SorRecord& record, float launchLoss) {
+  if (IsLaunchEvent(row, record)) return launchLoss;
   return Missing(reading) ? kMissingValue : reading + KeyEventRow(record.KeyEvents, row).SpliceLoss / 1000.0f;
 }
 
@@ -174,6 +188,10 @@ bool IsGainer(int row, const SorRecord& record) {
 float Sum(float before, float section) {
   return Missing(before) || Missing(section) ? kMissingValue : before + section;
 }
+
+// How far the End's reading may miss the file's Total Loss and still add up to it: the noise of a
+// line fitted on a real trace.
+constexpr double kSumNoiseDb = 0.05;
 
 // A reading that falls by more than this along a section shows a gain on the trace (a gainer the
 // table no longer lists), not the noise of a line's fit.
@@ -191,7 +209,7 @@ struct Readings {
 // lossy events only lose: in front of the first gain no reading lies below the level at the zero,
 // whatever noise a line through a short window picks up near it.
 Readings EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, int pointCount,
-                     std::span<const double> samples) {
+                     std::span<const double> samples, float launchLoss) {
   Readings readings{std::vector<float>(static_cast<std::size_t>(std::max(rows, 0)), kMissingValue)};
   std::vector<float>& losses = readings.losses;
   const int count = UsableCount(pointCount, samples);
@@ -200,12 +218,13 @@ Readings EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, i
   for (int row = 0; row < rows; ++row) {
     if (IsLaunchEvent(row, record) || IsBehindEnd(row, record)) continue;
     float& loss = losses[static_cast<std::size_t>(row)];
-    const float before = row == 0 ? 0.0f : LossPastEvent(row - 1, losses[static_cast<std::size_t>(row - 1)], record);
+    const float before =
+        row == 0 ? 0.0f : LossPastEvent(row - 1, losses[static_cast<std::size_t>(row - 1)], record, launchLoss);
     if (MeasuredOnTrace(row, record, count, samples)) {
       const SorKeyEvent& event = record.KeyEvents.Events[static_cast<std::size_t>(row)];
       loss = MeasuredLossAt(IndexOfStoredTime(event.TimeOfFlight, record, count),
                             TimeToIndex(event.MarkerLocations[0], record), TimeToIndex(event.MarkerLocations[1], record),
-                            record, count, samples);
+                            record, count, samples, launchLoss);
     } else {
       // An event without a window of its own, or with one that measures another piece of fibre or
       // nothing at all, has no level: its loss follows from the event before it and the section
@@ -226,7 +245,7 @@ float LossBeforeSection(int row, const SorRecord& record, int pointCount, std::s
                         double fibreLengthKm) {
   if (row <= 0) return 0.0f;
   return LossPastEvent(row - 1, GetEventLoss(row - 1, kSorFileKind, record, pointCount, samples, fibreLengthKm),
-                       record);
+                       record, CountedLaunchLoss(record));
 }
 
 float DerivedCumulativeLoss(int row, const SorRecord& record, int pointCount, std::span<const double> samples,
@@ -362,12 +381,12 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
              event != nullptr && TimeToIndex(event->MarkerLocations[0], record) <= at) {
     // On the stretch the event's own window reads, the line its row reads.
     loss = MeasuredLossAt(at, TimeToIndex(event->MarkerLocations[0], record), TimeToIndex(event->MarkerLocations[1], record),
-                          record, count, samples);
+                          record, count, samples, CountedLaunchLoss(record));
   } else {
-    loss = MeasuredLossAt(at, windowStart, windowEnd, record, count, samples);
+    loss = MeasuredLossAt(at, windowStart, windowEnd, record, count, samples, CountedLaunchLoss(record));
   }
   const bool beforeGain =
-      next < EventLosses(std::min(next + 1, stored), kSorFileKind, record, count, samples).firstGain;
+      next < EventLosses(std::min(next + 1, stored), kSorFileKind, record, count, samples, CountedLaunchLoss(record)).firstGain;
   return beforeGain && !Missing(loss) ? std::max(loss, 0.0f) : loss;
 }
 
@@ -379,10 +398,22 @@ bool MeasuredOnTrace(int row, const SorRecord& record, int pointCount, std::span
 float GetEventLoss(int row, std::int32_t fileKind, const SorRecord& record, int pointCount,
                    std::span<const double> samples, double /*fibreLengthKm*/) {
   if (row < 0 || row >= StoredKeyEventCount(record.KeyEvents)) return kMissingValue;
-  return EventLosses(row + 1, fileKind, record, pointCount, samples).losses.back();
+  return EventLosses(row + 1, fileKind, record, pointCount, samples, CountedLaunchLoss(record)).losses.back();
 }
 
 std::vector<float> GetEventLosses(std::int32_t fileKind, const SorRecord& record, int pointCount,
                                   std::span<const double> samples, double /*fibreLengthKm*/) {
-  return EventLosses(StoredKeyEventCount(record.KeyEvents), fileKind, record, pointCount, samples).losses;
+  return EventLosses(StoredKeyEventCount(record.KeyEvents), fileKind, record, pointCount, samples, CountedLaunchLoss(record))
+      .losses;
+}
+
+bool FileCountsLaunchLoss(const SorRecord& record, int pointCount, std::span<const double> samples) {
+  const std::int32_t end = EndEventRowOf(record);
+  if (!IsLaunchEvent(0, record) || record.KeyEvents.EndToEndLoss == 0 || end == kNoEndEventRow ||
+      end >= StoredKeyEventCount(record.KeyEvents)) {
+    return false;
+  }
+  const float reading = EventLosses(end + 1, kSorFileKind, record, pointCount, samples, 0.0f).losses.back();
+  const double launch = record.KeyEvents.Events[0].SpliceLoss / 1000.0;
+  return !Missing(reading) && std::fabs(reading + launch - record.KeyEvents.EndToEndLoss / 1000.0) <= kSumNoiseDb;
 }

@@ -39,14 +39,23 @@ std::optional<std::pair<int, int>> FirstSectionLineSpan(const SorRecord& record,
 float GetLevelBeforeEvent(int windowStart, int windowEnd, int x, int pointCount, std::span<const double> samples);
 
 /// Loss of the fibre section before an event: its cumulative loss less the previous event's
-/// cumulative and splice losses. The launch counts as 0 dB; any other missing operand leaves the
-/// section loss missing.
+/// cumulative and splice losses. The launch's missing cumulative loss counts as 0 dB; any other
+/// missing operand leaves the section loss missing.
 float SectionLossOf(float cumulativeLoss, float previousCumulativeLoss, float previousSpliceLoss,
                     bool previousIsLaunch);
 
 /// Whether key event `row` is the launch: the first event, at the user's zero (or before it, as
 /// where a reanalysis puts it on the first sample). A first event further in is an event like any other.
 bool IsLaunchEvent(int row, const SorRecord& record);
+
+/// Whether the file's own losses to its End (its stored event and section losses, or its windows
+/// on the trace where it reads those) add up to its Total Loss with the launch's stored loss, within
+/// the noise of a fitted line: the file counts its cumulative losses with it. Edits keep the End's
+/// cumulative loss, so they keep the answer. False without a launch, a stored Total Loss or an End.
+bool FileCountsLaunchLoss(const SorRecord& record, int pointCount, std::span<const double> samples);
+
+/// The launch's stored loss where the record says its file counts it (SorSource), else 0.
+float CountedLaunchLoss(const SorRecord& record);
 
 /// Whether the file stores least-squares windows with an event; files that store none leave every
 /// location 0.
@@ -64,7 +73,7 @@ bool IsBehindEnd(int row, const SorRecord& record);
 int StartSampleIndex(const SorRecord& record, int count);
 
 /// The loss up to where the section before key event `row` starts: the previous event's reading
-/// and its own loss; 0 after the launch, whose loss no reading counts (the table shows none).
+/// and its own loss; after the launch, CountedLaunchLoss.
 /// kMissingValue when the previous reading is missing.
 float LossBeforeSection(int row, const SorRecord& record, int pointCount, std::span<const double> samples,
                         double fibreLengthKm);

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_terms.h"
 #include "analysis/event_measurements.h"
+#include "analysis/first_section_fibre.h"
 #include "trace/least_squares.h"
 #include "trace/trace_conversions.h"
 #include "trace/wavelength.h"
@@ -46,16 +47,14 @@ bool WindowWithin(std::int32_t windowStart, std::int32_t windowEnd, std::int64_t
   return a < b && a >= from - kWindowEdgeSamples && b <= to + kWindowEdgeSamples;
 }
 
-// Samples one pulse covers on the trace of `record`; a pulse over more samples than any trace holds
-// covers the whole trace.
+}  // namespace
+
 int PulseSamples(const SorRecord& record) {
   const std::int64_t pulseTime = static_cast<std::int64_t>(record.FxdParams.PulseWidths[0]) * 10;
   const std::int64_t samples = std::int64_t{TimeToIndex(std::min<std::int64_t>(pulseTime, INT32_MAX), record)} -
                                TimeToIndex(0, record);
   return static_cast<int>(std::clamp<std::int64_t>(samples, 0, kSorMaxSamples));
 }
-
-}  // namespace
 
 int DeadZoneSamplesAfter(const SorRecord& record) {
   return std::max(kDeadZonePulsesAfter * PulseSamples(record), kMinDeadZoneSamples);
@@ -119,14 +118,9 @@ bool WindowInOwnSection(int row, const SorRecord& record, int count) {
 }
 
 bool LineOnFibre(int a, int b, const SorRecord& record, int count, std::span<const double> samples) {
-  const std::int64_t span = static_cast<std::int64_t>(IndexToTime(b, record)) - IndexToTime(a, record);
-  if (b <= a || span <= 0 || span > INT32_MAX) return false;
-  const double lengthKm = DistanceOfTime(static_cast<std::int32_t>(span), record.FxdParams.GroupIndex);
-  const float atA = LeastSquaresValueAt(a, b, a, count, samples);
-  const float atB = LeastSquaresValueAt(a, b, b, count, samples);
-  if (!(lengthKm > 0.0) || atA == kMissingValue || atB == kMissingValue) return false;
-  const double attenuation = (atB - atA) / lengthKm;
-  return attenuation >= 0.0 && attenuation <= kHighestAttenuationFactor * BandDefaultAttenuation(TraceBandNm(record));
+  const std::optional<double> attenuation = FittedAttenuation(a, b, record, count, samples);
+  return attenuation && *attenuation >= 0.0 &&
+         *attenuation <= kHighestAttenuationFactor * BandDefaultAttenuation(TraceBandNm(record));
 }
 
 bool WindowReadsFibre(int row, const SorRecord& record, int count, std::span<const double> samples) {

@@ -20,6 +20,10 @@ bool LineOnFibre(int a, int b, const SorRecord& record, int count, std::span<con
 /// (WindowInOwnSection) and on fibre (LineOnFibre).
 bool WindowReadsFibre(int row, const SorRecord& record, int count, std::span<const double> samples);
 
+/// Samples one pulse covers on the trace; a pulse over more samples than any trace holds covers the
+/// whole trace.
+int PulseSamples(const SorRecord& record);
+
 /// Samples behind an event that its reflection and the receiver's recovery hide: two pulse lengths,
 /// and never fewer than 10.
 int DeadZoneSamplesAfter(const SorRecord& record);

@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
-#include "analysis/event_levels.h"
 #include "analysis/event_measurements.h"
+#include "analysis/first_section_fibre.h"
 #include "document/display_model_params.h"
-#include "platform/saturate.h"
 #include "trace/trace_conversions.h"
 
 namespace {
 
 constexpr double kThousandths = 1000.0;
-/// The data spacing over this, in whole numbers, turns stored marker times into sample indices.
-constexpr std::int32_t kMarkerSpacingDivisor = 10000;
-/// How far below the trace end a first-window marker past it is put back.
-constexpr std::int32_t kFirstMarkerBackOff = 201;
 /// Newest UserName version that carries no launch level.
 constexpr std::int32_t kLastVersionWithoutLaunchLevel = 201;
 /// Wavelength fields for which a stored slope of 0 or less shows as no attenuation.
@@ -52,22 +48,9 @@ float AttenuationOf(std::int16_t slope, std::int16_t wavelengthField) {
   return static_cast<float>(slope / kThousandths);
 }
 
-/// The first-section attenuation the analysis fits on the raw trace, or the row's own value.
-float FirstSectionAttenuation(const SorRecord& record, std::span<const EventRow> rows, std::int32_t eventCount,
-                              double fibreLengthKm) {
-  const std::int32_t n = FirstTracePointCount(record);
-  if (n < 1) return rows[1].Attenuation;
-  std::vector<TracePoint> points(static_cast<std::size_t>(n));
-  const SorTraceData& trace = record.DataPts.Traces[0];
-  for (std::int32_t i = 0; i < n; ++i) {
-    points[i].distance = static_cast<float>(i * fibreLengthKm / n);
-    points[i].level = static_cast<float>(-SampleToDb(trace.Samples[i], trace.ScaleFactor));
-  }
-  std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
-  ConvertRowsForAnalysis(events, rows, eventCount, record);
-  ComputeEventLevels(points, events, eventCount, static_cast<float>(record.FxdParams.ActualWavelength));
-  return events[1].attenuation;
-}
+// The row whose section starts at the launch: the first row behind it, or the first row where the
+// file has no Start row.
+std::int32_t FirstSectionRow(const SorRecord& record) { return IsLaunchEvent(0, record) ? 1 : 0; }
 
 }  // namespace
 
@@ -111,46 +94,18 @@ void BuildEventTable(std::int32_t fileKind, SorRecord& record, std::span<EventRo
     const EventRow& previous = rows[i - 1];
     row.SectionLength = distance - TimeToDistance(events[i - 1].TimeOfFlight, record);
     const bool afterLaunch = IsLaunchEvent(i - 1, record);
-    // The readings count nothing past the launch (its loss is shown nowhere).
-    row.SectionLoss = SectionLossOf(row.CumulativeLoss, previous.CumulativeLoss, afterLaunch ? 0.0f : previous.SpliceLoss,
-                                    afterLaunch);
+    // Past the launch the readings count its loss only where the file counts it.
+    row.SectionLoss = SectionLossOf(row.CumulativeLoss, previous.CumulativeLoss,
+                                    afterLaunch ? CountedLaunchLoss(record) : previous.SpliceLoss, afterLaunch);
   }
 
-  if (eventCount < 2 || IsBehindEnd(1, record)) return;
-  const float attenuation = FirstSectionAttenuation(record, rows, eventCount, fibreLengthKm);
+  const std::int32_t first = FirstSectionRow(record);
+  if (eventCount <= first || IsBehindEnd(first, record)) return;
   // The fit is shown, not stored: the file keeps its own slope, so a save writes back what the
-  // user did not change. A fit that gave no value leaves the file's slope in the row.
-  if (!std::isfinite(attenuation) || attenuation == kMissingValue) return;
-  rows[1].Attenuation = attenuation;
-}
-
-void ConvertRowsForAnalysis(std::span<AnalysisEvent> events, std::span<const EventRow> rows,
-                            std::int32_t eventCount, const SorRecord& record) {
-  const std::int32_t count = std::clamp<std::int32_t>(
-      eventCount, 0,
-      std::min({static_cast<std::int32_t>(events.size()), static_cast<std::int32_t>(rows.size()), KeyEventCountOf(record)}));
-  const std::int32_t divisor = record.FxdParams.DataSpacing[0] / kMarkerSpacingDivisor;
-  const std::int32_t n = FirstTracePointCount(record);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const EventRow& row = rows[i];
-    AnalysisEvent& event = events[i];
-    event.type = row.Type;
-    event.rowNumber = row.Index;
-    // The analysis places events on its samples, which count from the first sample.
-    event.position = static_cast<float>(DistanceFromFirstSample(row.Distance, record));
-    event.reflectance = row.Reflectance;
-    event.loss = row.SpliceLoss;
-    event.attenuation = row.Attenuation;
-    event.cumulativeLoss = row.CumulativeLoss;
-    if (divisor <= 0) continue;
-    const std::int32_t* locations = record.KeyEvents.Events[i].MarkerLocations;
-    for (int m = 0; m < kSorMarkerLocations; ++m) {
-      std::int32_t index = TimeFromFirstSample(locations[m], record) / divisor;
-      if (index > n) index = m == 0 ? n - kFirstMarkerBackOff : m == 1 ? n - 1 : n;
-      // Windows past the trace end or before its start come from damaged files; the analysis reads
-      // samples at these indices.
-      event.markers[m] = lumivane::ClampIndex(index, n);
-    }
+  // user did not change. Where the section holds no fibre to fit, the file's slope stays in the row.
+  const int count = std::min(pointCount, FirstTracePointCount(record));
+  if (const std::optional<double> attenuation = FirstSectionAttenuation(record, count, samples.Values)) {
+    rows[static_cast<std::size_t>(first)].Attenuation = static_cast<float>(*attenuation);
   }
 }
 

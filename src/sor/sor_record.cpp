@@ -58,5 +58,6 @@ void ClearSorRecord(SorRecord& record) {
   source.DamagedBlocks = 0;
   source.ReadByCounts = 0;
   source.SamplesCut = 0;
+  source.LaunchLossCounted = 0;
   source.Bytes.clear();
 }

@@ -221,6 +221,10 @@ struct SorSource {
   /// One bit per parsed block: it was read by its counts, the file giving it no end to read it to.
   std::uint16_t ReadByCounts;
   std::uint8_t SamplesCut;  // 1 when a trace held more samples than kSorMaxSamples
+  /// 1 when the file counts its launch's stored loss in its cumulative losses (its own sums reach
+  /// its Total Loss with it). Decided when the display model is first built from the file, so that
+  /// an edit, which changes those sums, does not change what every reading counts from.
+  std::uint8_t LaunchLossCounted;
   std::vector<std::uint8_t> Bytes;  // Length of them; at most MaxTraceFileSize
 };
 

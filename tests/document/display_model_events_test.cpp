@@ -145,8 +145,8 @@ TEST(BuildEventTable, ShowsTheFittedFirstSectionInRow1AndKeepsTheFilesSlope) {
       {"fitted", 0.35, 1500, 0.35f},
       // The samples count in the file's own scale factor, as the display shows them.
       {"fitted, scale factor 5000", 0.35, 1500, 0.35f, 5000},
-      // Beyond 5 km the analysis does not fit: the file's own slope is shown.
-      {"long first section", 0.35, 3000, 0.5f},
+      // However long the section, its fibre is fitted.
+      {"long first section", 0.35, 3000, 0.35f},
       {"steep", 40.0, 250, 40.0f},
   };
   for (const Case& c : cases) {
@@ -157,48 +157,6 @@ TEST(BuildEventTable, ShowsTheFittedFirstSectionInRow1AndKeepsTheFilesSlope) {
     EXPECT_NEAR(model->m_EventRows[1].Attenuation, c.attenuation, 0.01);
     // A derived value never reaches the file: a plain save writes the slope the file had.
     EXPECT_EQ(record->KeyEvents.Events[1].Slope, 500);
-  }
-}
-
-TEST(ConvertRowsForAnalysis, TurnsWindowsIntoIndicesInsideTheTrace) {
-  struct Case {
-    const char* name;
-    std::int32_t points;
-    std::int32_t spacing;
-    std::array<std::int32_t, 5> locations;  // times of flight
-    std::array<std::int32_t, 5> markers;
-  };
-  const Case cases[] = {
-      {"inside", 1000, 1000000, {1000, 2000, 3000, 4000, 5000}, {10, 20, 30, 40, 50}},
-      {"past the end", 1000, 1000000, {200000, 200000, 200000, 200000, 200000}, {799, 999, 999, 999, 999}},
-      {"at the end", 1000, 1000000, {100000, 100000, 100000, 100000, 100000}, {999, 999, 999, 999, 999}},
-      {"before the start", 1000, 1000000, {-500, -1, -100000, 0, -2147483647}, {0, 0, 0, 0, 0}},
-      {"short trace", 100, 1000000, {20000, 20000, 20000, 20000, 20000}, {0, 99, 99, 99, 99}},
-      {"spacing below one unit", 1000, 9999, {1000, 2000, 3000, 4000, 5000}, {0, 0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto record = MakeTraceRecord(c.points);
-    record->FxdParams.DataSpacing[0] = c.spacing;
-    SorKeyEvent& key = AddKeyEvent(*record, 10, "0F9999");
-    for (int m = 0; m < 5; ++m) key.MarkerLocations[m] = c.locations[m];
-    EventRow row{};
-    row.Type = kEventNonReflective;
-    row.Distance = 1.5f;
-    row.Reflectance = -40.0f;
-    row.SpliceLoss = 0.2f;
-    row.Attenuation = 0.19f;
-    row.CumulativeLoss = 0.7f;
-    std::vector<AnalysisEvent> events(2);
-    ConvertRowsForAnalysis(events, std::span<const EventRow>(&row, 1), 1, *record);
-    for (int m = 0; m < 5; ++m) EXPECT_EQ(events[0].markers[m], c.markers[m]) << "marker " << m + 1;
-    EXPECT_EQ(events[0].type, kEventNonReflective);
-    EXPECT_FLOAT_EQ(events[0].position, 1.5f);
-    EXPECT_FLOAT_EQ(events[0].reflectance, -40.0f);
-    EXPECT_FLOAT_EQ(events[0].loss, 0.2f);
-    EXPECT_FLOAT_EQ(events[0].attenuation, 0.19f);
-    EXPECT_FLOAT_EQ(events[0].cumulativeLoss, 0.7f);
-    EXPECT_EQ(events[1].markers[0], 0);  // rows past the count stay untouched
   }
 }
 
@@ -316,13 +274,6 @@ TEST(BuildEventTable, PlacesEventsOfAFileWithOffsetsOnTheirSamplesAndShowsThemFr
     EXPECT_EQ(*std::min_element(samples.begin(), samples.end()), samples[static_cast<std::size_t>(peak)]);
     EXPECT_NEAR(GetDistance_Position(peak, kSorFileKind, *record, model->m_dFibreLengthKm), rows[1].Distance, 1e-5);
 
-    // The analysis reads its windows on the samples, counted from the first sample.
-    std::vector<AnalysisEvent> events(3);
-    ConvertRowsForAnalysis(events, rows, 3, *record);
-    EXPECT_EQ(events[1].markers[0], c.shift + 2000);
-    EXPECT_EQ(events[1].markers[4], c.shift + 3010);
-    EXPECT_EQ(events[0].markers[3], c.shift + 900);
-    EXPECT_NEAR(events[1].position, (c.shift + 3000) * kKmPerSample, 1e-5);
   }
 }
 

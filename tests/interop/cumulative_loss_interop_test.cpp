@@ -8,10 +8,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/event_measurements.h"
+#include "analysis/section_loss.h"
+#include "analysis/step_scan.h"
 #include "document/display_model.h"
 #include "document/display_model_events.h"
 #include "document/display_state.h"
@@ -82,6 +87,23 @@ class CumulativeLossInterop : public ::testing::Test {
     return doc;
   }
 
+  // A sample file as opened, or after Trace Reanalysis with the settings the dialog opens on; none
+  // (a failure named) where it does not open or the reanalysis is refused.
+  std::unique_ptr<COtdrDoc> OpenAsShown(const std::string& name, bool reanalysed) {
+    lumivane::test::ResetAnalysisState();
+    g_DisplayState.TraceCount = 1;
+    auto doc = Open(name, [](SorRecord&) {});
+    if (doc == nullptr) {
+      ADD_FAILURE() << "does not open";
+      return nullptr;
+    }
+    if (reanalysed && ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)) != ReanalysisOutcome::Done) {
+      ADD_FAILURE() << "Trace Reanalysis refused";
+      return nullptr;
+    }
+    return doc;
+  }
+
   static std::string TableCell(const COtdrDoc& doc, int row, int column) {
     return ComputeEventTable(doc, 1.0).rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)];
   }
@@ -139,7 +161,10 @@ TEST_F(CumulativeLossInterop, AMarkerOnAnEventReadsItsRowAlsoWithoutWindowsAndWi
         if (!v.windows) DropWindows(r);
         if (v.offset) r.GenParams.UserOffset = TimeOfDistance(0.547f, r.FxdParams.GroupIndex);
       });
-      ASSERT_NE(doc, nullptr);
+      if (doc == nullptr) {
+        ADD_FAILURE() << "does not open";
+        continue;
+      }
       const int rows = doc->m_nEventCount;
       // What the link loses up to its end bounds every reading before it; a file without an End
       // row says nothing of where the link ends.
@@ -176,9 +201,15 @@ TEST_F(CumulativeLossInterop, AFileWithoutAStartRowReadsItsFirstEventAsTheTableS
       r.KeyEvents.Events.erase(r.KeyEvents.Events.begin());
       r.KeyEvents.KeyEventCount = static_cast<std::int16_t>(r.KeyEvents.Events.size());
     });
-    ASSERT_NE(doc, nullptr);
+    if (doc == nullptr) {
+      ADD_FAILURE() << "does not open";
+      continue;
+    }
     if (!startStored) continue;
-    ASSERT_FALSE(IsLaunchEvent(0, doc->m_SorRecord));
+    if (IsLaunchEvent(0, doc->m_SorRecord)) {
+      ADD_FAILURE() << "the first event is still the launch";
+      continue;
+    }
     EXPECT_NE(doc->m_EventRows[0].Type, kEventLaunch);
     Choose(*doc, 0);
     EXPECT_TRUE(SameLoss(Reading(*doc, kReadingInsertionLoss), TableCell(*doc, 0, kColInsertionLoss)));
@@ -206,9 +237,9 @@ bool TotalLossSpansZeroToEnd(const COtdrDoc& doc) {
 }
 
 // Whether the losses and slopes the file stores for what the table shows (every event's loss but
-// the launch's and the End's, every section's slope over its length, from the user's zero to the
-// End) add up to its stored Total Loss. Where they do not, the table follows the events and the
-// Total Loss stays as stored.
+// the End's, every section's slope over its length, from the user's zero to the End) add up to its
+// stored Total Loss, with the launch's stored loss or without it. Where they do not, the table
+// follows the events and the Total Loss stays as stored.
 bool StoredLossesAddUpToTotal(const COtdrDoc& doc) {
   const SorRecord& r = doc.m_SorRecord;
   const int end = doc.m_nEndEventRow;
@@ -225,14 +256,113 @@ bool StoredLossesAddUpToTotal(const COtdrDoc& doc) {
     if (row < end) sum += event.SpliceLoss / 1000.0;
     from = event.TimeOfFlight;
   }
-  return std::fabs(sum - r.KeyEvents.EndToEndLoss / 1000.0) <= kNoiseDb;
+  const double total = r.KeyEvents.EndToEndLoss / 1000.0;
+  const double launch = IsLaunchEvent(0, r) ? r.KeyEvents.Events[0].SpliceLoss / 1000.0 : 0.0;
+  return std::fabs(sum - total) <= kNoiseDb || std::fabs(sum + launch - total) <= kNoiseDb;
 }
+
+// The line a test fits over a stretch of fibre: its slope in dB/km with its standard error, and its
+// value at a sample with the standard error there.
+struct FibreLine {
+  double attenuation = 0.0, attenuationError = 0.0;  // dB/km
+  double slope = 0.0;                                // dB per sample
+  double intercept = 0.0, meanX = 0.0, sxx = 0.0, sigma = 0.0;
+  int count = 0;
+  double At(double x) const { return intercept + slope * x; }
+  double ErrorAt(double x) const { return sigma * std::sqrt(1.0 / count + (x - meanX) * (x - meanX) / sxx); }
+};
+
+// The section in front of key event `row` clear of both events: the middle half of it, and nothing
+// within two pulse lengths behind the previous event (or the start) nor one in front of the event.
+// None where that leaves too little to fit.
+FibreLine FitFibreLine(const COtdrDoc& doc, int a, int b, double slopeScale) {
+  const SorRecord& r = doc.m_SorRecord;
+  FibreLine line;
+  const double* y = doc.m_DbSamples.Values.data();
+  line.count = b - a + 1;
+  double sx = 0.0, sy = 0.0;
+  for (int i = a; i <= b; ++i) sx += i, sy += y[i];
+  line.meanX = sx / line.count;
+  double sxy = 0.0;
+  for (int i = a; i <= b; ++i) line.sxx += (i - line.meanX) * (i - line.meanX), sxy += (i - line.meanX) * (y[i] - sy / line.count);
+  line.slope = sxy / line.sxx;
+  line.intercept = sy / line.count - line.slope * line.meanX;
+  double residuals = 0.0;
+  for (int i = a; i <= b; ++i) residuals += (y[i] - line.At(i)) * (y[i] - line.At(i));
+  line.sigma = std::sqrt(residuals / (line.count - 2));
+  const double kmPerSample = DistanceOfTime(IndexToTime(b, r) - static_cast<std::int64_t>(IndexToTime(a, r)), r.FxdParams.GroupIndex) / (b - a);
+  line.attenuationError = line.sigma / std::sqrt(line.sxx) / kmPerSample * slopeScale;
+  line.attenuation = line.slope / kmPerSample;
+  return line;
+}
+
+// The row whose section starts at the launch (or at the zero, where the file has no Start row).
+int FirstRowOf(const COtdrDoc& doc) { return IsLaunchEvent(0, doc.m_SorRecord) ? 1 : 0; }
+
+// Where the first step the trace shows in [`first`, `last`] stands, as the step scan reads it; a
+// step with less fibre in front of it than the scan reads a step over is the tail of the launch (a
+// receiver still recovering), no step of the fibre's own. None where the scan finds none.
+std::optional<int> FirstStepShown(const COtdrDoc& doc, int first, int last, int pulse) {
+  if (last <= first) return std::nullopt;
+  const double kmPerSample = doc.m_dFibreLengthKm / std::max(1, doc.m_nPointCount - 1);
+  std::vector<TracePoint> points;
+  for (int i = first; i <= last; ++i) {
+    points.push_back({static_cast<float>((i - first) * kmPerSample), static_cast<float>(-doc.m_DbSamples.Values[i])});
+  }
+  StepScanBuffers buffers;
+  int from = first;
+  for (const ScannedStep& step : ScanSteps(points, 0, static_cast<int>(points.size()), pulse, {}, 0.0, buffers)) {
+    if (first + step.at - from >= LeastStepWindow(pulse)) return first + step.at;
+    from = first + step.at + pulse;
+  }
+  return std::nullopt;
+}
+
+// The section in front of key event `row` clear of both events: the middle half of it, and nothing
+// within two pulse lengths behind the previous event (or the start) nor one in front of the event.
+// The first section's line, which the level at the zero is carried back along, runs only up to the
+// first step the trace shows behind the launch's dead zone (a splice or connector the table does not
+// list, as in a file that lists only its launch and End). None where that leaves too little to fit,
+// or where the section is no one line (a step no row lists, which the two halves of the stretch and
+// the whole disagree on by more than their noise).
+std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double slopeScale = 1.0) {
+  const SorRecord& r = doc.m_SorRecord;
+  const auto index = [&r](std::int32_t time) { return TimeToIndex(time, r); };
+  const int from = row == 0 ? index(std::min(r.KeyEvents.Events[0].TimeOfFlight, 0))
+                            : index(r.KeyEvents.Events[static_cast<std::size_t>(row - 1)].TimeOfFlight);
+  const int pulse = std::max(1, (index(r.FxdParams.PulseWidths[0] * 10) - index(0)) / 2);
+  const int last = doc.m_nPointCount - 1;
+  int to = index(r.KeyEvents.Events[static_cast<std::size_t>(row)].TimeOfFlight);
+  if (row == FirstRowOf(doc)) {
+    const int behindLaunch = std::max(from + DeadZoneSamplesAfter(r), 0);
+    if (const auto step = FirstStepShown(doc, behindLaunch, std::min(to - pulse, last), pulse)) to = *step;
+  }
+  const int quarter = (to - from) / 4;
+  const int a = from + std::max(2 * pulse, quarter);
+  const int b = std::min(to - std::max(pulse, quarter), last);
+  if (b - a < 60 || a < 0) return std::nullopt;
+  const FibreLine whole = FitFibreLine(doc, a, b, slopeScale);
+  const FibreLine front = FitFibreLine(doc, a, (a + b) / 2, slopeScale);
+  const FibreLine back = FitFibreLine(doc, (a + b) / 2, b, slopeScale);
+  const double noise = 3.0 * std::max(front.attenuationError, back.attenuationError) + 0.005;
+  if (std::fabs(front.attenuation - whole.attenuation) > noise || std::fabs(back.attenuation - whole.attenuation) > noise) {
+    return std::nullopt;
+  }
+  return whole;
+}
+
+// A trace's noise runs over neighbouring samples: a line's error is this many times what white
+// noise would give it.
+constexpr double kCorrelatedNoise = 5.0;
 
 // The rules of the table up to the End: the cumulative loss is there wherever the trace holds the
 // event, is never below 0 in front of the first gainer and never falls over a fibre section (only a
 // gainer's negative loss takes it down); a marker on a row reads the row, and one a sample in front
 // of the End reads the End's less no more than that sample's fibre.
-void ExpectTheRowsRunForward(COtdrDoc& doc) {
+// `gainRow` is the row whose section holds a gainer the table no longer lists (a deleted one): from
+// it on the rows lie behind a gain, and its section is no plain fibre. The level at the zero is
+// checked against the first section only where no event was deleted from it.
+void ExpectTheRowsRunForward(COtdrDoc& doc, int gainRow = std::numeric_limits<int>::max(), bool firstSectionAsStored = true) {
   const int last = doc.m_nEndEventRow;
   float previous = kMissingValue;
   float previousLoss = 0.0f;
@@ -240,6 +370,7 @@ void ExpectTheRowsRunForward(COtdrDoc& doc) {
   for (int row = 0; row <= last; ++row) {
     if (IsLaunchEvent(row, doc.m_SorRecord) || !CumulativeLossInterop::InsideTrace(doc, row)) continue;
     SCOPED_TRACE("row " + std::to_string(row + 1));
+    gained = gained || row >= gainRow;
     const std::string cell = CumulativeLossInterop::TableCell(doc, row, kColCumulativeLoss);
     const float cumulative = ShownLoss(cell);
     ASSERT_NE(cumulative, kMissingValue) << "the trace holds the section, the cell shows none";
@@ -248,22 +379,31 @@ void ExpectTheRowsRunForward(COtdrDoc& doc) {
       EXPECT_GE(cumulative, 0.0f) << "below the level at the zero in front of the first gainer";
     }
     const float section = ShownLoss(CumulativeLossInterop::TableCell(doc, row, kColLossPrevious));
-    if (section != kMissingValue) {
+    if (section != kMissingValue && row != gainRow) {
       EXPECT_GE(section, -kNoiseDb) << "Loss Prev.";
     }
-    if (previous != kMissingValue) {
+    if (previous != kMissingValue && row != gainRow) {
       EXPECT_GE(cumulative, previous + std::min(previousLoss, 0.0f) - kNoiseDb) << "fell along the fibre";
     }
     previous = cumulative;
     previousLoss = doc.m_EventRows[static_cast<std::size_t>(row)].SpliceLoss;
     gained = gained || (row != last && previousLoss < 0.0f);
   }
+  // The level at the zero is the first section's fibre carried back, never a launch's plateau.
+  const int firstRow = FirstRowOf(doc);
+  const float launchLevel = GetLaunchLevel(doc.m_SorRecord, doc.m_nPointCount, doc.m_DbSamples.Values);
+  const auto line = firstSectionAsStored && firstRow < doc.m_nEventCount ? SectionFibreLine(doc, firstRow) : std::nullopt;
+  if (line && launchLevel != kMissingValue) {
+    const int zero = StartSampleIndex(doc.m_SorRecord, doc.m_nPointCount);
+    EXPECT_NEAR(launchLevel, line->At(zero), kNoiseDb + 3.0 * kCorrelatedNoise * line->ErrorAt(zero)) << "level at the zero";
+  }
   if (!CumulativeLossInterop::InsideTrace(doc, last)) return;
   // One sample in front of the End the fibre has lost its loss over that sample less.
   const EventRow& end = doc.m_EventRows[static_cast<std::size_t>(last)];
   const double sampleKm = doc.m_dFibreLengthKm / (doc.m_nPointCount - 1);
+  // A line on fibre (the End's own window) may lose up to three times what the section does.
   const double fibrePerSample = end.SectionLength > 0.0f && end.SectionLoss != kMissingValue
-                                    ? std::max(0.0, end.SectionLoss / end.SectionLength * sampleKm)
+                                    ? std::max(0.0, 3.0 * end.SectionLoss / end.SectionLength * sampleKm)
                                     : 0.0;
   const std::string atEnd = CumulativeLossInterop::ReadingAtEvent(doc, last);
   const std::string inFront = CumulativeLossInterop::ReadingAtEvent(doc, last, -1);
@@ -299,13 +439,8 @@ TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardToTheTotalLossAsOpenedAnd
   for (const bool reanalysed : {false, true}) {
     for (const auto& file : SampleSorFiles()) {
       SCOPED_TRACE(file.name + (reanalysed ? " reanalysed" : ""));
-      lumivane::test::ResetAnalysisState();
-      g_DisplayState.TraceCount = 1;
-      const auto doc = Open(file.name, [](SorRecord&) {});
-      ASSERT_NE(doc, nullptr);
-      if (reanalysed) {
-        ASSERT_EQ(ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)), ReanalysisOutcome::Done);
-      }
+      const auto doc = OpenAsShown(file.name, reanalysed);
+      if (doc == nullptr) continue;
       // Without an End the file does not say where the fibre gives way to noise.
       if (doc->m_nEndEventRow >= doc->m_nEventCount) continue;
       ExpectTheRowsRunForward(*doc);
@@ -315,6 +450,102 @@ TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardToTheTotalLossAsOpenedAnd
             << "End vs Total Loss";
       }
       ExpectAddEventBetweenItsNeighbours(*doc);
+    }
+  }
+}
+
+// A file stored without key events, reanalysed with the settings the dialog opens on: every row up
+// to the End reads the fibre in front of it, the End the Total Loss, and Add Event proposes a value.
+TEST_F(CumulativeLossInterop, AFileWithoutKeyEventsReadsItsFibreAfterAReanalysis) {
+  SKIP_WITHOUT_SAMPLES();
+  for (const auto& file : SampleSorFiles()) {
+    SCOPED_TRACE(file.name + " without key events");
+    lumivane::test::ResetAnalysisState();
+    g_DisplayState.TraceCount = 1;
+    const auto doc = Open(file.name, [](SorRecord& r) {
+      r.KeyEvents.Events.clear();
+      r.KeyEvents.KeyEventCount = 0;
+      r.KeyEvents.EndToEndLoss = 0;
+      r.KeyEvents.EndToEndMarker1 = 0;
+      r.KeyEvents.EndToEndMarker2 = 0;
+    });
+    if (doc == nullptr) {
+      ADD_FAILURE() << "does not open";
+      continue;
+    }
+    if (ReanalyzeDocument(*doc, PrefillAnalysisSettings(doc->m_FibreParams)) != ReanalysisOutcome::Done) {
+      ADD_FAILURE() << "Trace Reanalysis refused";
+      continue;
+    }
+    if (doc->m_nEndEventRow >= doc->m_nEventCount) continue;
+    ExpectTheRowsRunForward(*doc);
+    const float end = doc->m_EventRows[static_cast<std::size_t>(doc->m_nEndEventRow)].CumulativeLoss;
+    EXPECT_NE(end, kMissingValue) << "the End";
+    EXPECT_NEAR(doc->m_LinkSummary.LinkLoss, end, 0.0006) << "Total Loss";
+    ExpectAddEventBetweenItsNeighbours(*doc);
+  }
+}
+
+// After deleting each event in turn (neither the launch nor the End) the rows still run forward to
+// the End, and the End still reads the Total Loss where they measure the same fibre.
+TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardAfterDeletingEachEvent) {
+  SKIP_WITHOUT_SAMPLES();
+  for (const auto& file : SampleSorFiles()) {
+    const auto probe = Open(file.name, [](SorRecord&) {});
+    if (probe == nullptr) {
+      ADD_FAILURE() << file.name << " does not open";
+      continue;
+    }
+    // Without an End the file does not say where the fibre gives way to noise.
+    if (probe->m_nEndEventRow >= probe->m_nEventCount) continue;
+    for (int r = 0; r < probe->m_nEndEventRow; ++r) {
+      if (IsLaunchEvent(r, probe->m_SorRecord)) continue;
+      SCOPED_TRACE(file.name + " deleting row " + std::to_string(r + 1));
+      const auto doc = Open(file.name, [](SorRecord&) {});
+      const bool gainer = doc->m_EventRows[static_cast<std::size_t>(r)].SpliceLoss < 0.0f;
+      if (!DeleteEvent(*doc, r)) {
+        ADD_FAILURE() << "Delete Event refused";
+        continue;
+      }
+      ExpectTheRowsRunForward(*doc, gainer ? r : std::numeric_limits<int>::max(), r > FirstRowOf(*doc));
+      if (TotalLossSpansZeroToEnd(*doc) && StoredLossesAddUpToTotal(*doc)) {
+        EXPECT_NEAR(doc->m_EventRows[static_cast<std::size_t>(doc->m_nEndEventRow)].CumulativeLoss,
+                    doc->m_LinkSummary.LinkLoss, kNoiseDb)
+            << "End vs Total Loss";
+      }
+    }
+  }
+}
+
+// Each row's Attn. is the attenuation of the fibre in front of its event: within the noise of a
+// line the test fits over that fibre, and where the opened file stores a slope for the section,
+// within 0.02 dB/km of it or of that line. As opened and after a reanalysis, where the slope each
+// row shows is the engine's.
+TEST_F(CumulativeLossInterop, EachRowShowsTheAttenuationOfTheFibreInFrontOfIt) {
+  SKIP_WITHOUT_SAMPLES();
+  constexpr double kStoredSlopeDbPerKm = 0.02;
+  for (const bool reanalysed : {false, true}) {
+    for (const auto& file : SampleSorFiles()) {
+      SCOPED_TRACE(file.name + (reanalysed ? " reanalysed" : ""));
+      const auto doc = OpenAsShown(file.name, reanalysed);
+      if (doc == nullptr) continue;
+      const int last = std::min(doc->m_nEndEventRow, doc->m_nEventCount - 1);
+      for (int row = 0; row <= last; ++row) {
+        if (IsLaunchEvent(row, doc->m_SorRecord) || !InsideTrace(*doc, row)) continue;
+        const float shown = ShownLoss(TableCell(*doc, row, kColAttenuation));
+        if (shown == kMissingValue) continue;
+        SCOPED_TRACE("row " + std::to_string(row + 1));
+        const std::optional<FibreLine> line = SectionFibreLine(*doc, row, kCorrelatedNoise);
+        const std::int16_t stored = doc->m_SorRecord.KeyEvents.Events[static_cast<std::size_t>(row)].Slope;
+        const bool nearFit = line && std::fabs(shown - line->attenuation) <= 3.0 * line->attenuationError + 0.005;
+        if (!reanalysed && stored > 0) {
+          EXPECT_TRUE(std::fabs(shown - stored / 1000.0) <= kStoredSlopeDbPerKm + 0.0005 ||
+                      (line && std::fabs(shown - line->attenuation) <= kStoredSlopeDbPerKm))
+              << "shown " << shown << ", stored " << stored / 1000.0 << ", fitted " << (line ? line->attenuation : 0.0);
+        } else if (line) {
+          EXPECT_TRUE(nearFit) << "shown " << shown << ", fitted " << line->attenuation << " +- " << line->attenuationError;
+        }
+      }
     }
   }
 }
@@ -332,7 +563,10 @@ TEST_F(CumulativeLossInterop, DeletingAnEventKeepsTheCumulativeLossOfTheRowsAfte
     };
     for (const auto& file : SampleSorFiles()) {
       const auto probe = Open(file.name, change);
-      ASSERT_NE(probe, nullptr);
+      if (probe == nullptr) {
+        ADD_FAILURE() << file.name << " does not open";
+        continue;
+      }
       for (int r = 0; r < probe->m_nEventCount; ++r) {
         // Rows the user may delete (neither the launch nor the end) that have rows after them.
         if (IsLaunchEvent(r, probe->m_SorRecord) || r >= probe->m_nEndEventRow || r + 1 >= probe->m_nEventCount) continue;
@@ -342,7 +576,10 @@ TEST_F(CumulativeLossInterop, DeletingAnEventKeepsTheCumulativeLossOfTheRowsAfte
         SCOPED_TRACE(file.name + (windows ? "" : " without windows") + " deleting row " + std::to_string(r + 1));
         const auto doc = Open(file.name, change);
         const std::vector<EventRow> before(doc->m_EventRows.begin(), doc->m_EventRows.begin() + doc->m_nEventCount);
-        ASSERT_TRUE(DeleteEvent(*doc, r));
+        if (!DeleteEvent(*doc, r)) {
+          ADD_FAILURE() << "Delete Event refused";
+          continue;
+        }
         const EventRow& next = before[static_cast<std::size_t>(r + 1)];
         const EventRow previous = r > 0 ? before[static_cast<std::size_t>(r - 1)] : EventRow{};
         const double tolerance = 1e-4 + 0.0005 * (next.Distance - previous.Distance);
@@ -350,7 +587,10 @@ TEST_F(CumulativeLossInterop, DeletingAnEventKeepsTheCumulativeLossOfTheRowsAfte
           const float was = before[i].CumulativeLoss;
           const float now = doc->m_EventRows[i - 1].CumulativeLoss;
           if (was == kMissingValue) continue;
-          ASSERT_NE(now, kMissingValue) << "row " << i + 1 << " lost its value";
+          if (now == kMissingValue) {
+            ADD_FAILURE() << "row " << i + 1 << " lost its value";
+            continue;
+          }
           EXPECT_NEAR(now, was, tolerance) << "row " << i + 1;
         }
       }

@@ -70,15 +70,6 @@ void ExpectModelUsable(const TraceDisplayModel& model) {
     }
   }
 
-  // The windows the analysis gets lie inside the trace.
-  std::vector<AnalysisEvent> events(kAnalysisEventCapacity);
-  ConvertRowsForAnalysis(events, model.m_EventRows, model.m_nEventCount, model.m_SorRecord);
-  for (std::int32_t i = 0; i < model.m_nEventCount; ++i) {
-    for (std::int32_t marker : events[i].markers) {
-      EXPECT_GE(marker, 0);
-      EXPECT_LE(marker, last);
-    }
-  }
 }
 
 // Files written by other instruments must give finite values (or the missing value) and indices

@@ -556,8 +556,9 @@ TEST_F(TraceReanalysisTest, UnmeasuredValuesShowAsMissing) {
     EXPECT_EQ(doc->m_EventRows[i].Reflectance, 0.0f) << i;
     EXPECT_EQ(doc->m_SorRecord.KeyEvents.Events[i].Reflectance, 0) << i;
   }
-  EXPECT_EQ(doc->m_EventRows[1].Attenuation, 0.0f);
+  // The file stores no slope; the first section's row shows the fibre the trace holds in front of it.
   EXPECT_EQ(doc->m_SorRecord.KeyEvents.Events[1].Slope, 0);
+  EXPECT_NEAR(doc->m_EventRows[1].Attenuation, 0.2f, 0.005f);
 }
 
 // Rows the record did not have get the standard's characters; rows it had keep theirs.
@@ -697,5 +698,61 @@ TEST_F(TraceReanalysisTest, TheStartStaysAtTheUsersZero) {
   // The windows stay on the trace behind the zero.
   for (int i = 0; i < doc->m_nEventCount; ++i) {
     for (int w = 0; w < kSorMarkerLocations; ++w) EXPECT_GE(TimeToIndex(r.KeyEvents.Events[i].MarkerLocations[w], r), 150) << i;
+  }
+}
+
+// After a reanalysis every row up to the End, in front of which the trace holds fibre, has a
+// cumulative loss: short links measured with short pulses, their launch saturating the receiver,
+// with instrument-like noise, over many seeds.
+TEST_F(TraceReanalysisTest, EveryRowOnTheFibreKeepsItsCumulativeLoss) {
+  struct Link {
+    const char* name;
+    int pulseNs;
+    double saturatedKm;
+    std::vector<SyntheticReflection> reflections;
+    std::vector<SyntheticStep> steps;
+    double endKm;
+  };
+  const Link links[] = {
+      {"0.41 km, 30 ns, saturated for 70 m", 30, 0.07, {{0.12, -45.0, 0.3}, {0.25, -50.0, 0.2}}, {{0.33, 0.25}}, 0.41},
+      {"0.8 km, 30 ns, saturated for 40 m", 30, 0.04, {{0.2, -40.0, 0.4}, {0.5, -45.0, 0.3}}, {{0.35, 0.3}, {0.65, 0.2}}, 0.8},
+      {"2 km, 100 ns", 100, 0.0, {{0.6, -45.0, 0.4}}, {{1.2, 0.3}}, 2.0},
+  };
+  for (const Link& link : links) {
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+      SCOPED_TRACE(std::string(link.name) + ", seed " + std::to_string(seed));
+      lumivane::test::ResetAnalysisState();
+      SyntheticTraceSpec spec;
+      spec.pointCount = 4000;
+      spec.pulseWidthNs = link.pulseNs;
+      spec.pulseShaped = true;
+      spec.instrumentNoise = true;
+      spec.seed = seed;
+      spec.reflections = link.reflections;
+      spec.reflections.push_back({link.endKm, -25.0});
+      spec.steps = link.steps;
+      spec.fibreEndKm = link.endKm + PulseSamples(spec) * spec.spacingKm;
+      std::vector<TracePoint> points = MakeSyntheticTrace(spec);
+      if (link.saturatedKm > 0.0) {
+        // A launch far over the receiver's top reads as a plateau at the top for its whole length.
+        const int plateau = static_cast<int>(link.saturatedKm / spec.spacingKm);
+        for (int i = 0; i < plateau; ++i) points[static_cast<std::size_t>(i)].level = static_cast<float>(spec.launchLevelDb + 8.0);
+      }
+      SetTrace(spec.pointCount, points);
+      doc->m_SorRecord.FxdParams.PulseWidths[0] = static_cast<std::int16_t>(link.pulseNs);
+      if (ReanalyzeDocument(*doc, settings) != ReanalysisOutcome::Done) {
+        ADD_FAILURE() << "Trace Reanalysis refused";
+        continue;
+      }
+      const int end = doc->m_nEndEventRow;
+      if (end >= doc->m_nEventCount) {
+        ADD_FAILURE() << "no End";
+        continue;
+      }
+      for (int row = 1; row <= end; ++row) {
+        EXPECT_NE(doc->m_EventRows[static_cast<std::size_t>(row)].CumulativeLoss, kMissingValue)
+            << "row " << row + 1 << " at " << doc->m_EventRows[static_cast<std::size_t>(row)].Distance << " km";
+      }
+    }
   }
 }
