@@ -111,7 +111,7 @@ LaunchFit LaunchLevelFit(const SorRecord& record, int count, std::span<const dou
       launchStored && StoredKeyEventCount(record.KeyEvents) > 1 &&
       IndexOfStoredTime(KeyEventRow(record.KeyEvents, 1).TimeOfFlight, record, count) - start <= DeadZoneSamplesAfter(record);
   if (firstInDeadZone) return {-1, -1, false, true};
-  return FirstSectionFit(start, launchStored ? 1 : 0, e, record, count, samples);
+  return FirstSectionFit(start, FirstRowBehindLaunch(record), e, record, count, samples);
 }
 
 float LaunchLevel(const SorRecord& record, int count, std::span<const double> samples) {
@@ -128,11 +128,10 @@ std::optional<std::int32_t> EndTime(const SorRecord& record) {
   return record.KeyEvents.Events[static_cast<std::size_t>(end)].TimeOfFlight;
 }
 
-// The level at sample `x` on the line through the window before it, less the launch level, with the
-// launch's loss where the file counts it.
-float MeasuredLossAt(int x, int windowStart, int windowEnd, const SorRecord& record, int count,
-                     std::span<const double> samples, float launchLoss) {
-  const float base = GetLaunchLevel(record, count, samples);
+// The level at sample `x` on the line through the window before it, less the level at the start
+// (`base`, GetLaunchLevel), with the launch's loss where the file counts it.
+float MeasuredLossAt(int x, int windowStart, int windowEnd, float base, int count, std::span<const double> samples,
+                     float launchLoss) {
   const float level = GetLevelBeforeEvent(windowStart, windowEnd, x, count, samples);
   if (Missing(base) || Missing(level)) return kMissingValue;
   return level - base + launchLoss;
@@ -146,6 +145,8 @@ bool IsLaunchEvent(int row, const SorRecord& record) {
   // A reanalysis places the launch on the first sample, which may lie before the zero.
   return time <= 0 || TimeFromFirstSample(time, record) == 0;
 }
+
+int FirstRowBehindLaunch(const SorRecord& record) { return IsLaunchEvent(0, record) ? 1 : 0; }
 
 float CountedLaunchLoss(const SorRecord& record) {
   if (record.Source.LaunchLossCounted == 0 || !IsLaunchEvent(0, record)) return 0.0f;
@@ -215,6 +216,9 @@ Readings EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, i
   const int count = UsableCount(pointCount, samples);
   if (fileKind != kSorFileKind || count == 0) return readings;
   bool gained = false;
+  // The level at the start, read once for the pass (its first section's fibre is scanned for steps)
+  // and only where a row is measured on the trace.
+  std::optional<float> base;
   for (int row = 0; row < rows; ++row) {
     if (IsLaunchEvent(row, record) || IsBehindEnd(row, record)) continue;
     float& loss = losses[static_cast<std::size_t>(row)];
@@ -222,9 +226,10 @@ Readings EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, i
         row == 0 ? 0.0f : LossPastEvent(row - 1, losses[static_cast<std::size_t>(row - 1)], record, launchLoss);
     if (MeasuredOnTrace(row, record, count, samples)) {
       const SorKeyEvent& event = record.KeyEvents.Events[static_cast<std::size_t>(row)];
+      if (!base) base = GetLaunchLevel(record, count, samples);
       loss = MeasuredLossAt(IndexOfStoredTime(event.TimeOfFlight, record, count),
                             TimeToIndex(event.MarkerLocations[0], record), TimeToIndex(event.MarkerLocations[1], record),
-                            record, count, samples, launchLoss);
+                            *base, count, samples, launchLoss);
     } else {
       // An event without a window of its own, or with one that measures another piece of fibre or
       // nothing at all, has no level: its loss follows from the event before it and the section
@@ -381,9 +386,10 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
              event != nullptr && TimeToIndex(event->MarkerLocations[0], record) <= at) {
     // On the stretch the event's own window reads, the line its row reads.
     loss = MeasuredLossAt(at, TimeToIndex(event->MarkerLocations[0], record), TimeToIndex(event->MarkerLocations[1], record),
-                          record, count, samples, CountedLaunchLoss(record));
+                          GetLaunchLevel(record, count, samples), count, samples, CountedLaunchLoss(record));
   } else {
-    loss = MeasuredLossAt(at, windowStart, windowEnd, record, count, samples, CountedLaunchLoss(record));
+    loss = MeasuredLossAt(at, windowStart, windowEnd, GetLaunchLevel(record, count, samples), count, samples,
+                          CountedLaunchLoss(record));
   }
   const bool beforeGain =
       next < EventLosses(std::min(next + 1, stored), kSorFileKind, record, count, samples, CountedLaunchLoss(record)).firstGain;

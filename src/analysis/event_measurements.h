@@ -48,6 +48,10 @@ float SectionLossOf(float cumulativeLoss, float previousCumulativeLoss, float pr
 /// where a reanalysis puts it on the first sample). A first event further in is an event like any other.
 bool IsLaunchEvent(int row, const SorRecord& record);
 
+/// The row whose section starts at the launch: the first row behind it, or the first row where the
+/// file has no Start row.
+int FirstRowBehindLaunch(const SorRecord& record);
+
 /// Whether the file's own losses to its End (its stored event and section losses, or its windows
 /// on the trace where it reads those) add up to its Total Loss with the launch's stored loss, within
 /// the noise of a fitted line: the file counts its cumulative losses with it. Edits keep the End's

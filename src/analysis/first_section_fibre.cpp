@@ -145,7 +145,7 @@ std::optional<std::pair<int, int>> FibreInFrontOfFirstStep(int first, int last, 
 
 std::optional<std::pair<int, int>> FirstSectionFibre(const SorRecord& record, int count, std::span<const double> samples) {
   const int usable = static_cast<int>(std::min<long long>(std::max(count, 0), static_cast<long long>(samples.size())));
-  const int nextRow = IsLaunchEvent(0, record) ? 1 : 0;
+  const int nextRow = FirstRowBehindLaunch(record);
   if (usable == 0 || StoredKeyEventCount(record.KeyEvents) <= nextRow) return std::nullopt;
   const int start = StartSampleIndex(record, usable);
   const int next = lumivane::ClampIndex(
@@ -181,18 +181,16 @@ std::optional<double> FirstSectionAttenuation(const SorRecord& record, int count
   const std::optional<std::pair<int, int>> fibre = FirstSectionFibre(record, count, samples);
   if (!fibre) return std::nullopt;
   const auto [a, b] = *fibre;
-  const std::optional<double> attenuation = FittedAttenuation(a, b, record, count, samples);
+  const std::int64_t span = static_cast<std::int64_t>(IndexToTime(b, record)) - IndexToTime(a, record);
+  if (span <= 0 || span > INT32_MAX) return std::nullopt;
+  const double kmPerSample = DistanceOfTime(static_cast<std::int32_t>(span), record.FxdParams.GroupIndex) / (b - a);
   const Line line = FitLine(a, b, samples);
-  const double kmPerSample =
-      DistanceOfTime(IndexToTime(b, record) - static_cast<std::int64_t>(IndexToTime(a, record)), record.FxdParams.GroupIndex) /
-      (b - a);
+  if (!(kmPerSample > 0.0) || !(line.sxx > 0.0)) return std::nullopt;
+  const double attenuation = line.slope / kmPerSample;
   // The receiver's noise runs over a pulse length: a line's error is as over one sample a pulse.
   const double pulse = TracePulseSamples(record);
-  const double error =
-      line.sxx > 0.0 && kmPerSample > 0.0 ? line.sigma * std::sqrt(pulse / line.sxx) / kmPerSample : INFINITY;
+  const double error = line.sigma * std::sqrt(pulse / line.sxx) / kmPerSample;
   // Fibre only loses; a line that rises, or one that cannot tell hundredths of a dB/km, reads none.
-  if (!attenuation || !std::isfinite(*attenuation) || *attenuation < 0.0 || !(error <= kReadableAttenuationError)) {
-    return std::nullopt;
-  }
+  if (!std::isfinite(attenuation) || attenuation < 0.0 || !(error <= kReadableAttenuationError)) return std::nullopt;
   return attenuation;
 }

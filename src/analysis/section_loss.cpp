@@ -62,9 +62,6 @@ int DeadZoneSamplesAfter(const SorRecord& record) {
 
 namespace {
 
-// The row whose section starts at the launch (or at the start, without a Start row).
-int FirstRowBehindLaunch(const SorRecord& record) { return IsLaunchEvent(0, record) ? 1 : 0; }
-
 // The loss over samples `from` .. `to` on the line through the part of the section clear of both
 // events' dead zones; kMissingValue when that part is too short for a line.
 float FittedLoss(int from, int to, const SorRecord& record, int count, std::span<const double> samples) {

@@ -85,7 +85,6 @@ void LoadDisplayModel(std::int32_t fileKind, SorRecord& record, const DisplayMod
 
   BuildFibreParams(fileKind, record, *target.fibreParams, *target.acquisitionRangeKm);
   BuildLinkSummary(fileKind, record, *target.linkSummary, points, fibreLength, inputs.distanceCorrection);
-  record.Source.LaunchLossCounted = 0;
   record.Source.LaunchLossCounted = FileCountsLaunchLoss(record, points, target.dbSamples->Values) ? 1 : 0;
   BuildEventTable(fileKind, record, target.eventRows, *target.eventCount, *target.endEventRow, points,
                   *target.dbSamples, fibreLength, inputs.distanceCorrection);

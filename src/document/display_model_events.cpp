@@ -48,10 +48,6 @@ float AttenuationOf(std::int16_t slope, std::int16_t wavelengthField) {
   return static_cast<float>(slope / kThousandths);
 }
 
-// The row whose section starts at the launch: the first row behind it, or the first row where the
-// file has no Start row.
-std::int32_t FirstSectionRow(const SorRecord& record) { return IsLaunchEvent(0, record) ? 1 : 0; }
-
 }  // namespace
 
 void BuildEventTable(std::int32_t fileKind, SorRecord& record, std::span<EventRow, kMaxEventRows> rows,
@@ -99,7 +95,7 @@ void BuildEventTable(std::int32_t fileKind, SorRecord& record, std::span<EventRo
                                     afterLaunch ? CountedLaunchLoss(record) : previous.SpliceLoss, afterLaunch);
   }
 
-  const std::int32_t first = FirstSectionRow(record);
+  const std::int32_t first = FirstRowBehindLaunch(record);
   if (eventCount <= first || IsBehindEnd(first, record)) return;
   // The fit is shown, not stored: the file keeps its own slope, so a save writes back what the
   // user did not change. Where the section holds no fibre to fit, the file's slope stays in the row.
