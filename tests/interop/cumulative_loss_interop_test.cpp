@@ -236,14 +236,13 @@ bool TotalLossSpansZeroToEnd(const COtdrDoc& doc) {
          std::abs(sample(r.KeyEvents.EndToEndMarker2) - sample(r.KeyEvents.Events[static_cast<std::size_t>(end)].TimeOfFlight)) <= 1;
 }
 
-// Whether the losses and slopes the file stores for what the table shows (every event's loss but
-// the End's, every section's slope over its length, from the user's zero to the End) add up to its
-// stored Total Loss, with the launch's stored loss or without it. Where they do not, the table
-// follows the events and the Total Loss stays as stored.
-bool StoredLossesAddUpToTotal(const COtdrDoc& doc) {
+// What the losses and slopes the file stores for what the table shows add up to: every event's loss
+// but the End's, every section's slope over its length, from the user's zero to the End, without
+// the launch's loss. None without a stored End.
+std::optional<double> StoredLossSum(const COtdrDoc& doc) {
   const SorRecord& r = doc.m_SorRecord;
   const int end = doc.m_nEndEventRow;
-  if (end >= StoredKeyEventCount(r.KeyEvents)) return false;
+  if (end >= StoredKeyEventCount(r.KeyEvents)) return std::nullopt;
   double sum = 0.0;
   std::int32_t from = std::min(r.KeyEvents.Events[0].TimeOfFlight, 0);
   for (int row = 0; row <= end; ++row) {
@@ -256,9 +255,24 @@ bool StoredLossesAddUpToTotal(const COtdrDoc& doc) {
     if (row < end) sum += event.SpliceLoss / 1000.0;
     from = event.TimeOfFlight;
   }
+  return sum;
+}
+
+// Whether the file's own numbers give its stored Total Loss: the stored sum (StoredLossSum) reaches
+// it with the launch's stored loss or without it, and the trace loses what that sum says (the End's
+// reading, its cumulative loss less the launch's counted loss, within the noise of the sum). Where
+// the trace loses more or less than the file's numbers, their reaching the Total Loss is a
+// coincidence no reading can follow. Elsewhere the table follows the events and the Total Loss stays
+// as stored.
+bool StoredLossesAddUpToTotal(const COtdrDoc& doc) {
+  const SorRecord& r = doc.m_SorRecord;
+  const std::optional<double> sum = StoredLossSum(doc);
+  if (!sum) return false;
   const double total = r.KeyEvents.EndToEndLoss / 1000.0;
   const double launch = IsLaunchEvent(0, r) ? r.KeyEvents.Events[0].SpliceLoss / 1000.0 : 0.0;
-  return std::fabs(sum - total) <= kNoiseDb || std::fabs(sum + launch - total) <= kNoiseDb;
+  const float end = doc.m_EventRows[static_cast<std::size_t>(doc.m_nEndEventRow)].CumulativeLoss;
+  return (std::fabs(*sum - total) <= kNoiseDb || std::fabs(*sum + launch - total) <= kNoiseDb) && end != kMissingValue &&
+         std::fabs(end - CountedLaunchLoss(r) - *sum) <= kNoiseDb;
 }
 
 // The line a test fits over a stretch of fibre: its slope in dB/km with its standard error, and its
@@ -272,9 +286,7 @@ struct FibreLine {
   double ErrorAt(double x) const { return sigma * std::sqrt(1.0 / count + (x - meanX) * (x - meanX) / sxx); }
 };
 
-// The section in front of key event `row` clear of both events: the middle half of it, and nothing
-// within two pulse lengths behind the previous event (or the start) nor one in front of the event.
-// None where that leaves too little to fit.
+// The least-squares line through samples `a` .. `b`, its slope's error scaled by `slopeScale`.
 FibreLine FitFibreLine(const COtdrDoc& doc, int a, int b, double slopeScale) {
   const SorRecord& r = doc.m_SorRecord;
   FibreLine line;
@@ -318,14 +330,19 @@ std::optional<int> FirstStepShown(const COtdrDoc& doc, int first, int last, int 
   return std::nullopt;
 }
 
-// The section in front of key event `row` clear of both events: the middle half of it, and nothing
-// within two pulse lengths behind the previous event (or the start) nor one in front of the event.
-// The first section's line, which the level at the zero is carried back along, runs only up to the
-// first step the trace shows behind the launch's dead zone (a splice or connector the table does not
-// list, as in a file that lists only its launch and End). None where that leaves too little to fit,
-// or where the section is no one line (a step no row lists, which the two halves of the stretch and
-// the whole disagree on by more than their noise).
-std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double slopeScale = 1.0) {
+// Fewer samples than this give no line worth holding a slope against.
+constexpr int kLeastFitSamples = 60;
+
+// Where the section in front of key event `row` lies clear of both events: its middle half [a, b],
+// nothing within two pulse lengths behind the previous event (or the start) nor one in front of the
+// event; the fibre in front of the event runs on to `to`. The first section runs only up to the first
+// step the trace shows behind the launch's dead zone (a splice or connector the table does not list,
+// as in a file that lists only its launch and End). None where that leaves too little to fit.
+struct SectionStretch {
+  int a = 0, b = 0, to = 0, pulse = 1;
+};
+
+std::optional<SectionStretch> SectionMiddle(const COtdrDoc& doc, int row) {
   const SorRecord& r = doc.m_SorRecord;
   const auto index = [&r](std::int32_t time) { return TimeToIndex(time, r); };
   const int from = row == 0 ? index(std::min(r.KeyEvents.Events[0].TimeOfFlight, 0))
@@ -340,15 +357,40 @@ std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double s
   const int quarter = (to - from) / 4;
   const int a = from + std::max(2 * pulse, quarter);
   const int b = std::min(to - std::max(pulse, quarter), last);
-  if (b - a < 60 || a < 0) return std::nullopt;
+  if (b - a < kLeastFitSamples || a < 0) return std::nullopt;
+  return SectionStretch{a, b, std::min(to, last), pulse};
+}
+
+// How far two lines' slopes may lie apart and still read one slope: three times the larger error,
+// and 0.005 dB/km (the table's rounding and the fibre's own wander).
+double SlopeNoise(const FibreLine& one, const FibreLine& other) {
+  return 3.0 * std::max(one.attenuationError, other.attenuationError) + 0.005;
+}
+
+bool SlopesDiffer(const FibreLine& one, const FibreLine& other) {
+  return std::fabs(one.attenuation - other.attenuation) > SlopeNoise(one, other);
+}
+
+// The line over the section's middle (SectionMiddle). None where the section holds no one line there
+// (a step no row lists, which the two halves of the stretch read apart).
+std::optional<FibreLine> SectionFibreLine(const COtdrDoc& doc, int row, double slopeScale = 1.0) {
+  const auto stretch = SectionMiddle(doc, row);
+  if (!stretch) return std::nullopt;
+  const int a = stretch->a, b = stretch->b;
   const FibreLine whole = FitFibreLine(doc, a, b, slopeScale);
   const FibreLine front = FitFibreLine(doc, a, (a + b) / 2, slopeScale);
   const FibreLine back = FitFibreLine(doc, (a + b) / 2, b, slopeScale);
-  const double noise = 3.0 * std::max(front.attenuationError, back.attenuationError) + 0.005;
-  if (std::fabs(front.attenuation - whole.attenuation) > noise || std::fabs(back.attenuation - whole.attenuation) > noise) {
-    return std::nullopt;
-  }
+  if (SlopesDiffer(front, whole) || SlopesDiffer(back, whole)) return std::nullopt;
   return whole;
+}
+
+// The line over the fibre from the section's middle up to two pulse lengths in front of its event,
+// where no reflection's tail reaches and the event's pulse has not yet arrived. None where that is
+// too short to fit.
+std::optional<FibreLine> FibreInFrontOfEvent(const COtdrDoc& doc, int row, double slopeScale) {
+  const auto stretch = SectionMiddle(doc, row);
+  if (!stretch || stretch->to - 2 * stretch->pulse - stretch->b < kLeastFitSamples) return std::nullopt;
+  return FitFibreLine(doc, stretch->b, stretch->to - 2 * stretch->pulse, slopeScale);
 }
 
 // A trace's noise runs over neighbouring samples: a line's error is this many times what white
@@ -520,7 +562,8 @@ TEST_F(CumulativeLossInterop, CumulativeLossRunsForwardAfterDeletingEachEvent) {
 // Each row's Attn. is the attenuation of the fibre in front of its event: within the noise of a
 // line the test fits over that fibre, and where the opened file stores a slope for the section,
 // within 0.02 dB/km of it or of that line. As opened and after a reanalysis, where the slope each
-// row shows is the engine's.
+// row shows is the engine's. Where the fibre between the section's middle and its event bends away
+// from the middle's line, the row's slope lies between the two.
 TEST_F(CumulativeLossInterop, EachRowShowsTheAttenuationOfTheFibreInFrontOfIt) {
   SKIP_WITHOUT_SAMPLES();
   constexpr double kStoredSlopeDbPerKm = 0.02;
@@ -537,13 +580,23 @@ TEST_F(CumulativeLossInterop, EachRowShowsTheAttenuationOfTheFibreInFrontOfIt) {
         SCOPED_TRACE("row " + std::to_string(row + 1));
         const std::optional<FibreLine> line = SectionFibreLine(*doc, row, kCorrelatedNoise);
         const std::int16_t stored = doc->m_SorRecord.KeyEvents.Events[static_cast<std::size_t>(row)].Slope;
-        const bool nearFit = line && std::fabs(shown - line->attenuation) <= 3.0 * line->attenuationError + 0.005;
         if (!reanalysed && stored > 0) {
           EXPECT_TRUE(std::fabs(shown - stored / 1000.0) <= kStoredSlopeDbPerKm + 0.0005 ||
                       (line && std::fabs(shown - line->attenuation) <= kStoredSlopeDbPerKm))
               << "shown " << shown << ", stored " << stored / 1000.0 << ", fitted " << (line ? line->attenuation : 0.0);
-        } else if (line) {
-          EXPECT_TRUE(nearFit) << "shown " << shown << ", fitted " << line->attenuation << " +- " << line->attenuationError;
+          continue;
+        }
+        if (!line) continue;
+        const std::optional<FibreLine> inFront = FibreInFrontOfEvent(*doc, row, kCorrelatedNoise);
+        if (inFront && SlopesDiffer(*line, *inFront)) {
+          // The fibre bends towards the event (a slow bend no row lists): the section loses at no one
+          // slope, and the row's slope lies between its parts'.
+          const double noise = SlopeNoise(*line, *inFront);
+          EXPECT_GE(shown, std::min(line->attenuation, inFront->attenuation) - noise) << "fitted " << line->attenuation << " then " << inFront->attenuation;
+          EXPECT_LE(shown, std::max(line->attenuation, inFront->attenuation) + noise) << "fitted " << line->attenuation << " then " << inFront->attenuation;
+        } else {
+          EXPECT_TRUE(std::fabs(shown - line->attenuation) <= 3.0 * line->attenuationError + 0.005)
+              << "shown " << shown << ", fitted " << line->attenuation << " +- " << line->attenuationError;
         }
       }
     }
