@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,10 @@ constexpr std::size_t kMostSteps = 12;
 // Places a step is read at beside each place where a step takes more from the fit than its
 // neighbours would: the noise the fit leaves moves the clearest reading that far from it.
 constexpr int kPeakReach = 1;
+// Where the stretch reads its own noise, the places weighed are those near the few peaks where a
+// step takes the most from the fit: weighing one reads the noise over the whole stretch anew, and
+// its own noise moves a place's reading less than the fit's residuals set the peaks apart.
+constexpr std::size_t kOwnNoisePeaks = 4;
 // Times its noise a step stands out by to be listed where the noise is read over the trace's every
 // short stretch. Read from one stretch of a few dozen pulse lengths the noise strays by a third
 // either way, and a step must stand out of that as a scanned step must; read from more it strays
@@ -222,6 +227,17 @@ class StretchFit {
   // of it the fitted terms took away given back. None where the fit is singular or leaves fewer
   // pulse lengths than it has terms.
   std::optional<Fit> Solve(const Terms& terms) const {
+    std::optional<Fit> fit = SolveOnly(terms);
+    if (!fit) return fit;
+    std::vector<double> differences = fit->differences;
+    fit->noise = Noise(differences, static_cast<int>(terms.columns.size()));
+    return fit;
+  }
+
+  // Solve without the noise, for a search for steps that reads the noise of each step it weighs
+  // rather than of the fit; where the stretch reads its own noise, with the residuals' pulse-mean
+  // differences that noise is read from.
+  std::optional<Fit> SolveOnly(const Terms& terms) const {
     const int m = static_cast<int>(terms.columns.size());
     if (!Holds(m)) return std::nullopt;
     std::optional<std::vector<double>> inverse = Inverse(terms.products, m);
@@ -242,8 +258,6 @@ class StretchFit {
       for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
     }
     if (ReadsOwnNoise()) fit.differences = PulseDifferences(fit.residuals);
-    std::vector<double> differences = fit.differences;
-    fit.noise = Noise(differences, m);
     fit.inverse = std::move(*inverse);
     return fit;
   }
@@ -252,7 +266,7 @@ class StretchFit {
   // differences are `differences` (overwritten), with the share of it the terms took away given
   // back; the receiver's, where it is read beyond the stretch.
   double Noise(std::vector<double>& differences, int terms) const {
-    if (!ReadsOwnNoise()) return receiverPower_ / PowerOfLevel(level_);
+    if (!ReadsOwnNoise()) return receiverNoise_;
     const double pulses = static_cast<double>(Blocks()) / PerPulse();
     return PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - terms));
   }
@@ -304,7 +318,10 @@ class StretchFit {
 
   // Every later fit reads its noise as the receiver's `power` (a pulse mean's, in linear power)
   // carried to the stretch's level, instead of from what it leaves.
-  void UseReceiverNoise(double power) { receiverPower_ = power; }
+  void UseReceiverNoise(double power) {
+    receiverPower_ = power;
+    receiverNoise_ = power / PowerOfLevel(level_);
+  }
 
   // Every later fit's slope leans on `slope` as a mean of the stretch with `weight` times its
   // variance would: a slope known to that variance.
@@ -347,6 +364,7 @@ class StretchFit {
   Column rampShape_;
   double level_ = 0.0;  // mean of the means
   double receiverPower_ = 0.0;
+  double receiverNoise_ = 0.0;  // of a pulse mean: the receiver's carried to the stretch's level
   Terms line_;
   std::map<int, Column> steps_;  // by place
   std::map<std::pair<const Column*, const Column*>, double> products_;
@@ -383,14 +401,22 @@ std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std
   return steps;
 }
 
-// The places near which a step takes more from the fit than a step beside it would.
-std::vector<char> NearPeaks(const std::vector<double>& reductions) {
-  std::vector<char> near(reductions.size(), 0);
+// The places near which a step takes more from the fit than a step beside it would, about the
+// `most` peaks where it takes the most.
+std::vector<char> NearPeaks(const std::vector<double>& reductions, std::size_t most) {
   const auto size = static_cast<long>(reductions.size());
+  const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
+  std::vector<long> peaks;
   for (long j = 0; j < size; ++j) {
-    const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
-    const bool peak = at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1));
-    if (!peak) continue;
+    if (at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1))) peaks.push_back(j);
+  }
+  if (peaks.size() > most) {
+    const auto higher = [&](long a, long b) { return at(a) > at(b) || (at(a) == at(b) && a < b); };
+    std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(most), peaks.end(), higher);
+    peaks.resize(most);
+  }
+  std::vector<char> near(reductions.size(), 0);
+  for (const long j : peaks) {
     for (long k = std::max(0L, j - kPeakReach); k <= std::min(size - 1, j + kPeakReach); ++k) {
       near[static_cast<std::size_t>(k)] = 1;
     }
@@ -574,14 +600,15 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
-    current = stretch.Solve(terms);
+    current = stretch.SolveOnly(terms);
     if (!current) break;
     more.Fitted(terms, *current, added);
     for (std::size_t j = 0; j < open.size(); ++j) {
       const bool isOpen = open[j] && Apart(found, stretch.Start(static_cast<int>(j)), p);
       reductions[j] = isOpen ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
-    const std::vector<char> near = NearPeaks(reductions);
+    const std::vector<char> near =
+        NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max());
     const int term = kLineTerms + static_cast<int>(found.size());
     double clearest = kKeptSigmas;
     std::optional<std::size_t> next;
