@@ -267,8 +267,20 @@ class StretchFit {
   // back; the receiver's, where it is read beyond the stretch.
   double Noise(std::vector<double>& differences, int terms) const {
     if (!ReadsOwnNoise()) return receiverNoise_;
+    return PulseNoiseOfDifferences(differences) * NoiseGivenBack(terms);
+  }
+
+  // Whether the noise Noise reads from `differences` (reordered) exceeds `bound`.
+  bool NoiseAbove(std::vector<double>& differences, int terms, double bound) const {
+    if (!ReadsOwnNoise()) return receiverNoise_ > bound;
+    const double givenBack = NoiseGivenBack(terms);
+    return RobustSigmaAbove(differences, [&](double sigma) { return sigma / std::sqrt(2.0) * givenBack > bound; });
+  }
+
+  // The factor that gives back the share of the noise a fit of `terms` terms took away.
+  double NoiseGivenBack(int terms) const {
     const double pulses = static_cast<double>(Blocks()) / PerPulse();
-    return PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - terms));
+    return std::sqrt(pulses / (pulses - terms));
   }
 
   // The differences of the pulse means of `values`, two pulse lengths apart, as the noise along
@@ -489,9 +501,10 @@ class OneStepMore {
   }
 
   // How many times its noise the step at the start of `block` reads in the fit with it: its
-  // coefficient over its noise, which the pulse-mean differences of what that fit leaves tell.
-  // None where the fit with it is singular, or so nearly that a fit afresh decides.
-  std::optional<double> Sigmas(int block) {
+  // coefficient over its noise, which the pulse-mean differences of what that fit leaves tell; 0
+  // where that is surely fewer than `least` times. None where the fit with it is singular, or so
+  // nearly that a fit afresh decides.
+  std::optional<double> Sigmas(int block, double least) {
     const auto b = static_cast<std::size_t>(block);
     const double left = Left(block);
     if (!(left > kRoundingShare * squares_[b])) return std::nullopt;
@@ -520,6 +533,14 @@ class OneStepMore {
     for (int i = firstReached; i < lastReached; ++i) {
       const int k = i * stride;
       differences[static_cast<std::size_t>(i)] -= coefficient * (RampMean(block, k + 2 * perPulse) - RampMean(block, k));
+    }
+    // A noise above the one that reads the step `least` times, by more than the rounding of the
+    // sums could move either, is told apart with one median of the differences rather than two.
+    const double most = std::fabs(coefficient) / least * (1.0 + kRoundingShare) /
+                        std::sqrt(stretch_.MeansPerPulseNoise() / left);
+    if (kLeastStepSigmaDb > std::fabs(coefficient) / least * (1.0 + kRoundingShare) ||
+        stretch_.NoiseAbove(differences, static_cast<int>(m) + 1, most)) {
+      return 0.0;
     }
     return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, static_cast<int>(m) + 1), left);
   }
@@ -614,7 +635,7 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     std::optional<std::size_t> next;
     for (std::size_t j = 0; j < open.size(); ++j) {
       if (!near[j] || reductions[j] <= 0.0) continue;
-      std::optional<double> sigmas = more.Sigmas(static_cast<int>(j));
+      std::optional<double> sigmas = more.Sigmas(static_cast<int>(j), clearest);
       if (!sigmas) {
         const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))));
         if (!fit) continue;
