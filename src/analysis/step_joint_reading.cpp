@@ -193,7 +193,7 @@ class StretchFit {
   // as alone, the blocks side by side.
   std::vector<double> RampProducts(const Column& column) const {
     const std::size_t blocks = column.size();
-    const Column behind = SumsBehind(column);
+    const Column& behind = SumsBehind(column);
     std::vector<double> products(blocks, 0.0);
     double* product = products.data();
     const double* on = column.data();
@@ -287,9 +287,11 @@ class StretchFit {
   // the trace is measured.
   std::vector<double> PulseDifferences(const Column& values) const {
     const int perPulse = PerPulse();
-    std::vector<double> left(values.size() + 1, 0.0);  // running sums
+    std::vector<double>& left = runningSums_;
+    left.assign(values.size() + 1, 0.0);
     for (std::size_t j = 0; j < values.size(); ++j) left[j + 1] = left[j] + values[j];
     std::vector<double> differences;
+    differences.reserve(values.size() / static_cast<std::size_t>(PulseStride()) + 1);
     const auto pulseMean = [&](int j) {
       return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
     };
@@ -350,9 +352,10 @@ class StretchFit {
     return -sum / block_;
   }
 
-  // The sums of `column` from each mean on, and 0 behind the last.
-  static Column SumsBehind(const Column& column) {
-    Column behind(column.size() + 1, 0.0);
+  // The sums of `column` from each mean on, and 0 behind the last, until the next call.
+  const Column& SumsBehind(const Column& column) const {
+    Column& behind = runningSums_;
+    behind.assign(column.size() + 1, 0.0);
     for (std::size_t j = column.size(); j-- > 0;) behind[j] = behind[j + 1] + column[j];
     return behind;
   }
@@ -381,6 +384,7 @@ class StretchFit {
   std::map<int, Column> steps_;  // by place
   std::map<std::pair<const Column*, const Column*>, double> products_;
   std::map<const Column*, RampReading> rampReadings_;
+  mutable Column runningSums_;  // working storage of the sums over a column
 };
 
 // The line and the steps at `places` fitted together.
@@ -388,10 +392,6 @@ std::optional<Fit> FitSteps(StretchFit& stretch, std::span<const int> places) {
   Terms terms = stretch.Line();
   for (const int at : places) terms = stretch.With(terms, stretch.Step(at));
   return stretch.Solve(terms);
-}
-
-bool Apart(std::span<const int> places, int at, int p) {
-  return std::none_of(places.begin(), places.end(), [&](int place) { return std::abs(place - at) < p; });
 }
 
 // The steps read at `places`, in their order, each with the fibre between it and its neighbours.
@@ -414,11 +414,12 @@ std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std
 }
 
 // The places near which a step takes more from the fit than a step beside it would, about the
-// `most` peaks where it takes the most.
-std::vector<char> NearPeaks(const std::vector<double>& reductions, std::size_t most) {
+// `most` peaks where it takes the most, into `near`; `peaks` is working storage.
+void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vector<long>& peaks,
+               std::vector<char>& near) {
   const auto size = static_cast<long>(reductions.size());
   const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
-  std::vector<long> peaks;
+  peaks.clear();
   for (long j = 0; j < size; ++j) {
     if (at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1))) peaks.push_back(j);
   }
@@ -427,13 +428,12 @@ std::vector<char> NearPeaks(const std::vector<double>& reductions, std::size_t m
     std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(most), peaks.end(), higher);
     peaks.resize(most);
   }
-  std::vector<char> near(reductions.size(), 0);
+  near.assign(reductions.size(), 0);
   for (const long j : peaks) {
     for (long k = std::max(0L, j - kPeakReach); k <= std::min(size - 1, j + kPeakReach); ++k) {
       near[static_cast<std::size_t>(k)] = 1;
     }
   }
-  return near;
 }
 
 // A fit of the terms fitted and a step more at the start of any block, read from the fit of the
@@ -475,7 +475,8 @@ class OneStepMore {
       // The new ramp less its share in the terms before it adds to each ramp's share in the terms
       // its product with that, squared, over its own square.
       const auto at = static_cast<std::size_t>(added);
-      const std::vector<double> solved = Solved(ProductsOf(at), previousInverse_, m - 1);
+      std::vector<double>& solved = solved_;
+      Solve(ProductsOf(at), previousInverse_, m - 1, solved);
       const double left = squares_[at] - fitted_[at];
       AddTerm(*terms.columns.back());
       for (std::size_t block = 0; block < fitted_.size(); ++block) {
@@ -512,7 +513,8 @@ class OneStepMore {
     const double coefficient = alongs_[static_cast<std::size_t>(block)] / left;
     std::vector<double>& differences = scratch_;
     if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
-    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
+    std::vector<double>& solved = solved_;
+    Solve(ProductsOf(b), fit_->inverse, m, solved);
     // What the fit with the step leaves differs from what the fit leaves by the coefficient times
     // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
     // within its reach.
@@ -552,12 +554,12 @@ class OneStepMore {
   // Terms a search for steps fits at most.
   static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
 
-  static std::vector<double> Solved(const double* u, const std::vector<double>& inverse, std::size_t m) {
-    std::vector<double> solved(m, 0.0);
+  // The inverse times u, into `solved`.
+  static void Solve(const double* u, const std::vector<double>& inverse, std::size_t m, std::vector<double>& solved) {
+    solved.assign(m, 0.0);
     for (std::size_t r = 0; r < m; ++r) {
       for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * u[c];
     }
-    return solved;
   }
 
   const double* ProductsOf(std::size_t block) const { return products_.data() + block * kMostTerms; }
@@ -606,6 +608,7 @@ class OneStepMore {
   Column residualDifferences_;
   Column rampSums_;  // running sums of the ramp's shape
   std::vector<double> scratch_;
+  std::vector<double> solved_;  // the inverse times a ramp's products with the terms
 };
 
 // The places of the steps the stretch holds, one more each round: of the places near those where
@@ -616,6 +619,9 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   std::vector<int> found;
   Terms terms = stretch.Line();
   std::vector<double> reductions(open.size());
+  std::vector<char> taken(open.size(), 0);  // blocks within a pulse length of a step found
+  std::vector<char> near;
+  std::vector<long> peaks;
   OneStepMore more(stretch);
   std::optional<Fit> current;
   int added = -1;
@@ -625,11 +631,10 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     if (!current) break;
     more.Fitted(terms, *current, added);
     for (std::size_t j = 0; j < open.size(); ++j) {
-      const bool isOpen = open[j] && Apart(found, stretch.Start(static_cast<int>(j)), p);
-      reductions[j] = isOpen ? more.Reduction(static_cast<int>(j)) : 0.0;
+      reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
-    const std::vector<char> near =
-        NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max());
+    NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max(), peaks,
+              near);
     const int term = kLineTerms + static_cast<int>(found.size());
     double clearest = kKeptSigmas;
     std::optional<std::size_t> next;
@@ -649,6 +654,9 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     if (!next) break;
     added = static_cast<int>(*next);
     found.push_back(stretch.Start(added));
+    for (std::size_t j = 0; j < open.size(); ++j) {
+      if (std::abs(stretch.Start(static_cast<int>(j)) - found.back()) < p) taken[j] = 1;
+    }
     terms = stretch.With(terms, stretch.Step(found.back()));
   }
   std::sort(found.begin(), found.end());
