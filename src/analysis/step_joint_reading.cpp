@@ -134,6 +134,16 @@ class StretchFit {
     for (const double mean : means_) sum += mean;
     level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
     for (int k = 0; k * block_ < p_; ++k) rampShape_.push_back(RampMean(k * block_));
+    rampSums_.assign(rampShape_.size() + 1, 0.0);
+    for (std::size_t k = 0; k < rampShape_.size(); ++k) rampSums_[k + 1] = rampSums_[k] + rampShape_[k];
+    rampSquares_.assign(means_.size(), 0.0);
+    for (int block = 0; block < blocks; ++block) {
+      double square = 0.0;
+      for (std::size_t k = 0; k < rampShape_.size() && block + static_cast<int>(k) < blocks; ++k) {
+        square += rampShape_[k] * rampShape_[k];
+      }
+      rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(rampShape_.size()));
+    }
   }
 
   // The terms' columns and what is read of them stay where they were made.
@@ -162,6 +172,24 @@ class StretchFit {
   // The means of the ramp of a step at the start of a block, over the blocks it changes in from
   // there: the same wherever the block lies.
   const Column& RampShape() const { return rampShape_; }
+
+  // The running sums of the ramp's shape, from 0.
+  const Column& RampSums() const { return rampSums_; }
+
+  // The square of the ramp of a step at the start of each block.
+  const Column& RampSquares() const { return rampSquares_; }
+
+  // Working storage of the one search for steps at a time: per block, the products of its ramp
+  // with each term (`terms` at most), and the share of its square the terms take. What a search
+  // reads of it, it has written.
+  std::vector<double>& SearchProducts(std::size_t terms) {
+    searchProducts_.resize(means_.size() * terms);
+    return searchProducts_;
+  }
+  std::vector<double>& SearchFitted() {
+    searchFitted_.resize(means_.size());
+    return searchFitted_;
+  }
 
   // Means a pulse mean spans.
   int PerPulse() const { return std::max(1, p_ / block_); }
@@ -385,6 +413,10 @@ class StretchFit {
   std::map<std::pair<const Column*, const Column*>, double> products_;
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
+  Column rampSums_;
+  Column rampSquares_;
+  std::vector<double> searchProducts_;
+  std::vector<double> searchFitted_;
 };
 
 // The line and the steps at `places` fitted together.
@@ -444,18 +476,8 @@ void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vec
 class OneStepMore {
  public:
   explicit OneStepMore(StretchFit& stretch)
-      : stretch_(stretch), products_(static_cast<std::size_t>(stretch.Blocks()) * kMostTerms, 0.0),
-        fitted_(static_cast<std::size_t>(stretch.Blocks()), 0.0), squares_(fitted_.size(), 0.0) {
-    const Column& shape = stretch.RampShape();
-    const int blocks = stretch.Blocks();
-    rampSums_.assign(shape.size() + 1, 0.0);
-    for (std::size_t k = 0; k < shape.size(); ++k) rampSums_[k + 1] = rampSums_[k] + shape[k];
-    for (int block = 0; block < blocks; ++block) {
-      double square = 0.0;
-      for (std::size_t k = 0; k < shape.size() && block + static_cast<int>(k) < blocks; ++k) square += shape[k] * shape[k];
-      squares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(shape.size()));
-    }
-  }
+      : stretch_(stretch), products_(stretch.SearchProducts(kMostTerms)), fitted_(stretch.SearchFitted()),
+        squares_(stretch.RampSquares()), rampSums_(stretch.RampSums()) {}
 
   // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
   // ramp at the start of `added`.
@@ -599,14 +621,14 @@ class OneStepMore {
   StretchFit& stretch_;
   const Terms* terms_ = nullptr;
   const Fit* fit_ = nullptr;
-  std::vector<double> products_;               // per block, of its ramp with each term
-  std::vector<double> fitted_;                 // per block, of its ramp's square the terms take
-  std::vector<double> squares_;                // per block, of its ramp
+  std::vector<double>& products_;              // per block, of its ramp with each term
+  std::vector<double>& fitted_;                // per block, of its ramp's square the terms take
+  const Column& squares_;                      // per block, of its ramp
   std::vector<const RampReading*> readings_;   // per term
   std::vector<double> previousInverse_;        // of the products of the terms fitted last
   Column alongs_;  // per block, of its ramp with the residuals
   Column residualDifferences_;
-  Column rampSums_;  // running sums of the ramp's shape
+  const Column& rampSums_;  // running sums of the ramp's shape
   std::vector<double> scratch_;
   std::vector<double> solved_;  // the inverse times a ramp's products with the terms
 };
