@@ -70,7 +70,11 @@ inline double LevelAt(std::span<const TracePoint> points, long long index) {
 /// Mean level of the `count` samples from `first` on (indices clamped), at least one.
 inline double MeanLevel(std::span<const TracePoint> points, int first, int count) {
   double sum = 0.0;
-  for (int k = first; k < first + count; ++k) sum += LevelAt(points, k);
+  if (first >= 0 && static_cast<long long>(first) + count <= static_cast<long long>(points.size())) {
+    for (int k = first; k < first + count; ++k) sum += points[static_cast<std::size_t>(k)].level;
+  } else {
+    for (int k = first; k < first + count; ++k) sum += LevelAt(points, k);
+  }
   return sum / std::max(count, 1);
 }
 

@@ -114,7 +114,8 @@ struct RampReading {
   Reach reach;
 };
 
-// The stretch as means of a few samples each, and fits of a line and steps to them.
+// The stretch [first, last) of `raw`, which it lies within, as means of a few samples each, and fits
+// of a line and steps to them.
 class StretchFit {
  public:
   StretchFit(std::span<const TracePoint> raw, int first, int last, int p)
@@ -125,7 +126,7 @@ class StretchFit {
     means_.resize(ones_.size());
     for (int j = 0; j < blocks; ++j) {
       double sum = 0.0;
-      for (int i = Start(j); i < Start(j + 1); ++i) sum += LevelAt(raw, i);
+      for (int i = Start(j); i < Start(j + 1); ++i) sum += raw[static_cast<std::size_t>(i)].level;
       means_[static_cast<std::size_t>(j)] = sum / block_;
       places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
