@@ -254,16 +254,9 @@ double SectionFibreSlope(std::span<const TracePoint> raw, int first, int last, i
   const int rest = first + quarter;
   const double origin = DistanceAt(raw, first);
   StretchSums front, behind;
-  // Samples within the trace are read as they are; only a section reaching past it reads clamped.
-  const auto add = [&](auto sampleAt) {
-    for (int i = first; i < rest; ++i) front.Add(sampleAt(i).distance - origin, sampleAt(i).level);
-    for (int i = rest; i <= last; ++i) behind.Add(sampleAt(i).distance - origin, sampleAt(i).level);
-  };
-  if (first >= 0 && last < static_cast<int>(raw.size())) {
-    add([&](int i) -> const TracePoint& { return raw[static_cast<std::size_t>(i)]; });
-  } else {
-    add([&](int i) -> const TracePoint& { return PointAt(raw, i); });
-  }
+  ForEachSample(raw, first, static_cast<long long>(last) + 1, [&](long long i, const TracePoint& sample) {
+    (i < rest ? front : behind).Add(sample.distance - origin, sample.level);
+  });
   double slope = 0.0, intercept = 0.0;
   if (quarter >= std::max(pulse, kMinSectionFitSamples)) {
     behind.Line(slope, intercept);
