@@ -32,6 +32,9 @@ constexpr int kPeakReach = 1;
 // step takes the most from the fit: weighing one reads the noise over the whole stretch anew, and
 // its own noise moves a place's reading less than the fit's residuals set the peaks apart.
 constexpr std::size_t kOwnNoisePeaks = 4;
+// Times the slope read elsewhere sets the lean of a stretch's slope at most: from the steps the
+// stretch's own noise shows, then from those the reading that leans finds, where they differ.
+constexpr int kLeans = 2;
 // Times its noise a step stands out by to be listed where the noise is read over the trace's every
 // short stretch. Read from one stretch of a few dozen pulse lengths the noise strays by a third
 // either way, and a step must stand out of that as a scanned step must; read from more it strays
@@ -365,6 +368,9 @@ class StretchFit {
     receiverPower_ = power;
     receiverNoise_ = power / PowerOfLevel(level_);
   }
+
+  // Every later fit's line is `line`, one Line gave.
+  void SetLine(const Terms& line) { line_ = line; }
 
   // Every later fit's slope leans on `slope` as a mean of the stretch with `weight` times its
   // variance would: a slope known to that variance.
@@ -741,23 +747,38 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   StretchFit& stretch = stretch_->fit;
   const std::vector<char>& open = stretch_->open;
   const int b = stretch.BlockSamples();
-  if (fibre.powerNoise > 0.0) stretch.UseReceiverNoise(fibre.powerNoise);
-  const double standOut = fibre.powerNoise > 0.0 ? kPooledStandOutSigmas : kStepStandOutSigmas;
-  std::vector<int> found = fibre.powerNoise > 0.0 ? FindSteps(stretch, open, p) : stretch_->OwnSteps(p);
-  std::optional<Fit> fit = FitSteps(stretch, found);
-  if (!fit) return readings;
   // The steps share the stretch's few dozen pulse lengths of fibre with its slope, whose error each
   // carries over its lever. The slope the trace reads elsewhere reads them with less of it, as far
   // as the stretch's own agrees: one that does not is another fibre's, and leans no more than the
-  // two lie apart.
-  if (const FibreSlope& slope = fibre.slope; slope.variance > 0.0) {
+  // two lie apart. The stretch's own slope is read with the steps its own noise shows; where the
+  // reading that leans finds other steps, the slope read with those sets the lean once more.
+  const FibreSlope& slope = fibre.slope;
+  const bool leans = slope.variance > 0.0;
+  const bool pooled = fibre.powerNoise > 0.0;
+  std::vector<int> found;
+  if (leans || !pooled) found = stretch_->OwnSteps(p);
+  if (pooled) stretch.UseReceiverNoise(fibre.powerNoise);
+  const double standOut = pooled ? kPooledStandOutSigmas : kStepStandOutSigmas;
+  if (!leans && pooled) found = FindSteps(stretch, open, p);
+  std::optional<Fit> fit = FitSteps(stretch, found);
+  if (!fit) return readings;
+  const Terms unleaned = stretch.Line();
+  for (int lean = 0; leans && lean < kLeans; ++lean) {
+    if (lean > 0) {
+      stretch.SetLine(unleaned);
+      fit = FitSteps(stretch, found);
+      if (!fit) return readings;
+    }
     const double apart = fit->coefficients[kSlopeTerm] - slope.slope;
     const double variance =
         slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
     stretch.LeanSlopeOn(slope.slope, stretch.MeanVariance(*fit) / variance);
-    found = FindSteps(stretch, open, p);
+    std::vector<int> leaning = FindSteps(stretch, open, p);
+    const bool same = leaning == found;
+    found = std::move(leaning);
     fit = FitSteps(stretch, found);
     if (!fit) return readings;
+    if (same) break;
   }
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
   // step is listed: it stays in the fit only.
