@@ -52,6 +52,7 @@ struct Run {
   int candidateCount = 0;
   int eventCount = 0;
   std::vector<AnalysisEvent> weakReflections{};  // dropped by the reflection threshold
+  WindowLines lossLines{};  // of the trace as the losses read it, once its smoothing is done
 
   std::span<const TracePoint> Points() const { return {points.data(), points.size()}; }
   std::span<const TracePoint> Raw() const { return scratch.workCopy; }
@@ -128,7 +129,7 @@ void MeasureNoise(Run& run) {
 }
 
 void RecomputeLosses(Run& run) {
-  ComputeEventLoss(run.Points(), run.Events(), run.eventCount, run.backscatterSlope, run.Wavelength());
+  ComputeEventLoss(run.Points(), run.Events(), run.eventCount, run.backscatterSlope, run.Wavelength(), run.lossLines);
 }
 
 // Slope changes, the event list, windows, losses and reflectances.

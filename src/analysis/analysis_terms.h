@@ -67,10 +67,22 @@ inline double LevelAt(std::span<const TracePoint> points, long long index) {
   return PointAt(points, index).level;
 }
 
+/// Calls `visit(k, sample)` for each k of [`first`, `last`) in order, with the sample at k clamped
+/// into the array. A range within the array reads its samples without clamping each.
+template <class Visit>
+void ForEachSample(std::span<const TracePoint> points, long long first, long long last, Visit visit) {
+  if (first >= 0 && last <= static_cast<long long>(points.size())) {
+    for (long long k = first; k < last; ++k) visit(k, points[static_cast<std::size_t>(k)]);
+  } else {
+    for (long long k = first; k < last; ++k) visit(k, PointAt(points, k));
+  }
+}
+
 /// Mean level of the `count` samples from `first` on (indices clamped), at least one.
 inline double MeanLevel(std::span<const TracePoint> points, int first, int count) {
   double sum = 0.0;
-  for (int k = first; k < first + count; ++k) sum += LevelAt(points, k);
+  ForEachSample(points, first, static_cast<long long>(first) + count,
+                [&](long long, const TracePoint& sample) { sum += sample.level; });
   return sum / std::max(count, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "analysis/event_loss.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/analysis_terms.h"
@@ -19,16 +20,29 @@ double UsableBackscatter(float backscatterSlope, double wavelength) {
 }
 
 // Level at xm of the line over [first, last], or of the backscatter through the anchor sample.
-double WindowLevelAt(std::span<const TracePoint> points, int first, int last, int anchor, double xm, double bs) {
+double WindowLevelAt(std::span<const TracePoint> points, int first, int last, int anchor, double xm, double bs,
+                     WindowLines& lines) {
   if (last - first >= kMinFitWindow) {
     double slope = 0.0, intercept = 0.0;
-    FitLine(points, first, last, slope, intercept);
+    lines.Fit(points, first, last, slope, intercept);
     if (slope > kSteepestFitSlope && slope < kFlattestFitSlope) return slope * xm + intercept;
   }
   return LevelAt(points, anchor) + bs * (xm - DistanceAt(points, anchor));
 }
 
 }  // namespace
+
+void WindowLines::Fit(std::span<const TracePoint> points, int first, int last, double& slope, double& intercept) {
+  const auto kept = std::find_if(lines_.begin(), lines_.end(),
+                                 [&](const Line& line) { return line.first == first && line.last == last; });
+  if (kept == lines_.end()) {
+    FitLine(points, first, last, slope, intercept);
+    lines_.push_back({first, last, slope, intercept});
+    return;
+  }
+  slope = kept->slope;
+  intercept = kept->intercept;
+}
 
 void EstimatePreliminaryLoss(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count,
                              float backscatterSlope, double wavelength) {
@@ -46,14 +60,20 @@ void EstimatePreliminaryLoss(std::span<const TracePoint> points, std::span<Analy
 
 int ComputeEventLoss(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count,
                      float backscatterSlope, double wavelength) {
+  WindowLines lines;
+  return ComputeEventLoss(points, events, count, backscatterSlope, wavelength, lines);
+}
+
+int ComputeEventLoss(std::span<const TracePoint> points, std::span<AnalysisEvent> events, int count,
+                     float backscatterSlope, double wavelength, WindowLines& lines) {
   if (points.empty()) return 1;
   const double bs = UsableBackscatter(backscatterSlope, wavelength);
   for (int i = 1; i < count; ++i) {
     AnalysisEvent& e = events[static_cast<std::size_t>(i)];
     const int* m = e.markers;
     const double xm = (DistanceAt(points, m[2]) + DistanceAt(points, m[1])) / 2.0;
-    const double left = WindowLevelAt(points, m[0], m[1], m[1], xm, bs);
-    const double right = WindowLevelAt(points, m[2], m[3], m[2], xm, bs);
+    const double left = WindowLevelAt(points, m[0], m[1], m[1], xm, bs, lines);
+    const double right = WindowLevelAt(points, m[2], m[3], m[2], xm, bs, lines);
     const double step = left - right;
     if (e.loss <= 0.0f || step > e.loss) e.loss = static_cast<float>(step);
   }

@@ -254,7 +254,9 @@ double SectionFibreSlope(std::span<const TracePoint> raw, int first, int last, i
   const int rest = first + quarter;
   const double origin = DistanceAt(raw, first);
   StretchSums front, behind;
-  for (int i = first; i <= last; ++i) (i < rest ? front : behind).Add(DistanceAt(raw, i) - origin, LevelAt(raw, i));
+  ForEachSample(raw, first, static_cast<long long>(last) + 1, [&](long long i, const TracePoint& sample) {
+    (i < rest ? front : behind).Add(sample.distance - origin, sample.level);
+  });
   double slope = 0.0, intercept = 0.0;
   if (quarter >= std::max(pulse, kMinSectionFitSamples)) {
     behind.Line(slope, intercept);

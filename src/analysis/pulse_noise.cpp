@@ -25,9 +25,10 @@ constexpr int kStepWindowPulses = 8;
 void AddDifferences(std::span<const TracePoint> raw, int first, int last, int p, std::vector<double>& out) {
   if (last - first < 3 * p) return;
   std::vector<double> sums(static_cast<std::size_t>(last - first + 1), 0.0);
-  for (int k = first; k < last; ++k) {
-    sums[static_cast<std::size_t>(k - first + 1)] = sums[static_cast<std::size_t>(k - first)] + LevelAt(raw, k);
-  }
+  ForEachSample(raw, first, last, [&](long long k, const TracePoint& sample) {
+    const auto at = static_cast<std::size_t>(k - first);
+    sums[at + 1] = sums[at] + sample.level;
+  });
   const auto mean = [&](int from) {
     const auto a = static_cast<std::size_t>(from - first);
     return (sums[a + static_cast<std::size_t>(p)] - sums[a]) / p;

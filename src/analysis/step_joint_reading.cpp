@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,13 @@ constexpr std::size_t kMostSteps = 12;
 // Places a step is read at beside each place where a step takes more from the fit than its
 // neighbours would: the noise the fit leaves moves the clearest reading that far from it.
 constexpr int kPeakReach = 1;
+// Where the stretch reads its own noise, the places weighed are those near the few peaks where a
+// step takes the most from the fit: weighing one reads the noise over the whole stretch anew, and
+// its own noise moves a place's reading less than the fit's residuals set the peaks apart.
+constexpr std::size_t kOwnNoisePeaks = 4;
+// Times the slope read elsewhere sets the lean of a stretch's slope at most: from the steps the
+// stretch's own noise shows, then from those the reading that leans finds, where they differ.
+constexpr int kLeans = 2;
 // Times its noise a step stands out by to be listed where the noise is read over the trace's every
 // short stretch. Read from one stretch of a few dozen pulse lengths the noise strays by a third
 // either way, and a step must stand out of that as a scanned step must; read from more it strays
@@ -109,7 +117,8 @@ struct RampReading {
   Reach reach;
 };
 
-// The stretch as means of a few samples each, and fits of a line and steps to them.
+// The stretch [first, last) of `raw`, which it lies within, as means of a few samples each, and fits
+// of a line and steps to them.
 class StretchFit {
  public:
   StretchFit(std::span<const TracePoint> raw, int first, int last, int p)
@@ -120,7 +129,7 @@ class StretchFit {
     means_.resize(ones_.size());
     for (int j = 0; j < blocks; ++j) {
       double sum = 0.0;
-      for (int i = Start(j); i < Start(j + 1); ++i) sum += LevelAt(raw, i);
+      for (int i = Start(j); i < Start(j + 1); ++i) sum += raw[static_cast<std::size_t>(i)].level;
       means_[static_cast<std::size_t>(j)] = sum / block_;
       places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
@@ -129,6 +138,16 @@ class StretchFit {
     for (const double mean : means_) sum += mean;
     level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
     for (int k = 0; k * block_ < p_; ++k) rampShape_.push_back(RampMean(k * block_));
+    rampSums_.assign(rampShape_.size() + 1, 0.0);
+    for (std::size_t k = 0; k < rampShape_.size(); ++k) rampSums_[k + 1] = rampSums_[k] + rampShape_[k];
+    rampSquares_.assign(means_.size(), 0.0);
+    for (int block = 0; block < blocks; ++block) {
+      double square = 0.0;
+      for (std::size_t k = 0; k < rampShape_.size() && block + static_cast<int>(k) < blocks; ++k) {
+        square += rampShape_[k] * rampShape_[k];
+      }
+      rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(rampShape_.size()));
+    }
   }
 
   // The terms' columns and what is read of them stay where they were made.
@@ -157,6 +176,24 @@ class StretchFit {
   // The means of the ramp of a step at the start of a block, over the blocks it changes in from
   // there: the same wherever the block lies.
   const Column& RampShape() const { return rampShape_; }
+
+  // The running sums of the ramp's shape, from 0.
+  const Column& RampSums() const { return rampSums_; }
+
+  // The square of the ramp of a step at the start of each block.
+  const Column& RampSquares() const { return rampSquares_; }
+
+  // Working storage of the one search for steps at a time: per block, the products of its ramp
+  // with each term (`terms` at most), and the share of its square the terms take. What a search
+  // reads of it, it has written.
+  std::vector<double>& SearchProducts(std::size_t terms) {
+    searchProducts_.resize(means_.size() * terms);
+    return searchProducts_;
+  }
+  std::vector<double>& SearchFitted() {
+    searchFitted_.resize(means_.size());
+    return searchFitted_;
+  }
 
   // Means a pulse mean spans.
   int PerPulse() const { return std::max(1, p_ / block_); }
@@ -188,7 +225,7 @@ class StretchFit {
   // as alone, the blocks side by side.
   std::vector<double> RampProducts(const Column& column) const {
     const std::size_t blocks = column.size();
-    const Column behind = SumsBehind(column);
+    const Column& behind = SumsBehind(column);
     std::vector<double> products(blocks, 0.0);
     double* product = products.data();
     const double* on = column.data();
@@ -222,6 +259,17 @@ class StretchFit {
   // of it the fitted terms took away given back. None where the fit is singular or leaves fewer
   // pulse lengths than it has terms.
   std::optional<Fit> Solve(const Terms& terms) const {
+    std::optional<Fit> fit = SolveOnly(terms);
+    if (!fit) return fit;
+    std::vector<double> differences = fit->differences;
+    fit->noise = Noise(differences, static_cast<int>(terms.columns.size()));
+    return fit;
+  }
+
+  // Solve without the noise, for a search for steps that reads the noise of each step it weighs
+  // rather than of the fit; where the stretch reads its own noise, with the residuals' pulse-mean
+  // differences that noise is read from.
+  std::optional<Fit> SolveOnly(const Terms& terms) const {
     const int m = static_cast<int>(terms.columns.size());
     if (!Holds(m)) return std::nullopt;
     std::optional<std::vector<double>> inverse = Inverse(terms.products, m);
@@ -242,8 +290,6 @@ class StretchFit {
       for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
     }
     if (ReadsOwnNoise()) fit.differences = PulseDifferences(fit.residuals);
-    std::vector<double> differences = fit.differences;
-    fit.noise = Noise(differences, m);
     fit.inverse = std::move(*inverse);
     return fit;
   }
@@ -252,18 +298,32 @@ class StretchFit {
   // differences are `differences` (overwritten), with the share of it the terms took away given
   // back; the receiver's, where it is read beyond the stretch.
   double Noise(std::vector<double>& differences, int terms) const {
-    if (!ReadsOwnNoise()) return receiverPower_ / PowerOfLevel(level_);
+    if (!ReadsOwnNoise()) return receiverNoise_;
+    return PulseNoiseOfDifferences(differences) * NoiseGivenBack(terms);
+  }
+
+  // Whether the noise Noise reads from `differences` (reordered) exceeds `bound`.
+  bool NoiseAbove(std::vector<double>& differences, int terms, double bound) const {
+    if (!ReadsOwnNoise()) return receiverNoise_ > bound;
+    const double givenBack = NoiseGivenBack(terms);
+    return RobustSigmaAbove(differences, [&](double sigma) { return sigma / std::sqrt(2.0) * givenBack > bound; });
+  }
+
+  // The factor that gives back the share of the noise a fit of `terms` terms took away.
+  double NoiseGivenBack(int terms) const {
     const double pulses = static_cast<double>(Blocks()) / PerPulse();
-    return PulseNoiseOfDifferences(differences) * std::sqrt(pulses / (pulses - terms));
+    return std::sqrt(pulses / (pulses - terms));
   }
 
   // The differences of the pulse means of `values`, two pulse lengths apart, as the noise along
   // the trace is measured.
   std::vector<double> PulseDifferences(const Column& values) const {
     const int perPulse = PerPulse();
-    std::vector<double> left(values.size() + 1, 0.0);  // running sums
+    std::vector<double>& left = runningSums_;
+    left.assign(values.size() + 1, 0.0);
     for (std::size_t j = 0; j < values.size(); ++j) left[j + 1] = left[j] + values[j];
     std::vector<double> differences;
+    differences.reserve(values.size() / static_cast<std::size_t>(PulseStride()) + 1);
     const auto pulseMean = [&](int j) {
       return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
     };
@@ -304,7 +364,13 @@ class StretchFit {
 
   // Every later fit reads its noise as the receiver's `power` (a pulse mean's, in linear power)
   // carried to the stretch's level, instead of from what it leaves.
-  void UseReceiverNoise(double power) { receiverPower_ = power; }
+  void UseReceiverNoise(double power) {
+    receiverPower_ = power;
+    receiverNoise_ = power / PowerOfLevel(level_);
+  }
+
+  // Every later fit's line is `line`, one Line gave.
+  void SetLine(const Terms& line) { line_ = line; }
 
   // Every later fit's slope leans on `slope` as a mean of the stretch with `weight` times its
   // variance would: a slope known to that variance.
@@ -321,9 +387,10 @@ class StretchFit {
     return -sum / block_;
   }
 
-  // The sums of `column` from each mean on, and 0 behind the last.
-  static Column SumsBehind(const Column& column) {
-    Column behind(column.size() + 1, 0.0);
+  // The sums of `column` from each mean on, and 0 behind the last, until the next call.
+  const Column& SumsBehind(const Column& column) const {
+    Column& behind = runningSums_;
+    behind.assign(column.size() + 1, 0.0);
     for (std::size_t j = column.size(); j-- > 0;) behind[j] = behind[j + 1] + column[j];
     return behind;
   }
@@ -347,10 +414,16 @@ class StretchFit {
   Column rampShape_;
   double level_ = 0.0;  // mean of the means
   double receiverPower_ = 0.0;
+  double receiverNoise_ = 0.0;  // of a pulse mean: the receiver's carried to the stretch's level
   Terms line_;
   std::map<int, Column> steps_;  // by place
   std::map<std::pair<const Column*, const Column*>, double> products_;
   std::map<const Column*, RampReading> rampReadings_;
+  mutable Column runningSums_;  // working storage of the sums over a column
+  Column rampSums_;
+  Column rampSquares_;
+  std::vector<double> searchProducts_;
+  std::vector<double> searchFitted_;
 };
 
 // The line and the steps at `places` fitted together.
@@ -358,10 +431,6 @@ std::optional<Fit> FitSteps(StretchFit& stretch, std::span<const int> places) {
   Terms terms = stretch.Line();
   for (const int at : places) terms = stretch.With(terms, stretch.Step(at));
   return stretch.Solve(terms);
-}
-
-bool Apart(std::span<const int> places, int at, int p) {
-  return std::none_of(places.begin(), places.end(), [&](int place) { return std::abs(place - at) < p; });
 }
 
 // The steps read at `places`, in their order, each with the fibre between it and its neighbours.
@@ -383,19 +452,27 @@ std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std
   return steps;
 }
 
-// The places near which a step takes more from the fit than a step beside it would.
-std::vector<char> NearPeaks(const std::vector<double>& reductions) {
-  std::vector<char> near(reductions.size(), 0);
+// The places near which a step takes more from the fit than a step beside it would, about the
+// `most` peaks where it takes the most, into `near`; `peaks` is working storage.
+void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vector<long>& peaks,
+               std::vector<char>& near) {
   const auto size = static_cast<long>(reductions.size());
+  const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
+  peaks.clear();
   for (long j = 0; j < size; ++j) {
-    const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
-    const bool peak = at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1));
-    if (!peak) continue;
+    if (at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1))) peaks.push_back(j);
+  }
+  if (peaks.size() > most) {
+    const auto higher = [&](long a, long b) { return at(a) > at(b) || (at(a) == at(b) && a < b); };
+    std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(most), peaks.end(), higher);
+    peaks.resize(most);
+  }
+  near.assign(reductions.size(), 0);
+  for (const long j : peaks) {
     for (long k = std::max(0L, j - kPeakReach); k <= std::min(size - 1, j + kPeakReach); ++k) {
       near[static_cast<std::size_t>(k)] = 1;
     }
   }
-  return near;
 }
 
 // A fit of the terms fitted and a step more at the start of any block, read from the fit of the
@@ -406,18 +483,8 @@ std::vector<char> NearPeaks(const std::vector<double>& reductions) {
 class OneStepMore {
  public:
   explicit OneStepMore(StretchFit& stretch)
-      : stretch_(stretch), products_(static_cast<std::size_t>(stretch.Blocks()) * kMostTerms, 0.0),
-        fitted_(static_cast<std::size_t>(stretch.Blocks()), 0.0), squares_(fitted_.size(), 0.0) {
-    const Column& shape = stretch.RampShape();
-    const int blocks = stretch.Blocks();
-    rampSums_.assign(shape.size() + 1, 0.0);
-    for (std::size_t k = 0; k < shape.size(); ++k) rampSums_[k + 1] = rampSums_[k] + shape[k];
-    for (int block = 0; block < blocks; ++block) {
-      double square = 0.0;
-      for (std::size_t k = 0; k < shape.size() && block + static_cast<int>(k) < blocks; ++k) square += shape[k] * shape[k];
-      squares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(shape.size()));
-    }
-  }
+      : stretch_(stretch), products_(stretch.SearchProducts(kMostTerms)), fitted_(stretch.SearchFitted()),
+        squares_(stretch.RampSquares()), rampSums_(stretch.RampSums()) {}
 
   // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
   // ramp at the start of `added`.
@@ -437,7 +504,8 @@ class OneStepMore {
       // The new ramp less its share in the terms before it adds to each ramp's share in the terms
       // its product with that, squared, over its own square.
       const auto at = static_cast<std::size_t>(added);
-      const std::vector<double> solved = Solved(ProductsOf(at), previousInverse_, m - 1);
+      std::vector<double>& solved = solved_;
+      Solve(ProductsOf(at), previousInverse_, m - 1, solved);
       const double left = squares_[at] - fitted_[at];
       AddTerm(*terms.columns.back());
       for (std::size_t block = 0; block < fitted_.size(); ++block) {
@@ -463,9 +531,10 @@ class OneStepMore {
   }
 
   // How many times its noise the step at the start of `block` reads in the fit with it: its
-  // coefficient over its noise, which the pulse-mean differences of what that fit leaves tell.
-  // None where the fit with it is singular, or so nearly that a fit afresh decides.
-  std::optional<double> Sigmas(int block) {
+  // coefficient over its noise, which the pulse-mean differences of what that fit leaves tell; 0
+  // where that is surely fewer than `least` times. None where the fit with it is singular, or so
+  // nearly that a fit afresh decides.
+  std::optional<double> Sigmas(int block, double least) {
     const auto b = static_cast<std::size_t>(block);
     const double left = Left(block);
     if (!(left > kRoundingShare * squares_[b])) return std::nullopt;
@@ -473,7 +542,8 @@ class OneStepMore {
     const double coefficient = alongs_[static_cast<std::size_t>(block)] / left;
     std::vector<double>& differences = scratch_;
     if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
-    const std::vector<double> solved = Solved(ProductsOf(b), fit_->inverse, m);
+    std::vector<double>& solved = solved_;
+    Solve(ProductsOf(b), fit_->inverse, m, solved);
     // What the fit with the step leaves differs from what the fit leaves by the coefficient times
     // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
     // within its reach.
@@ -495,6 +565,14 @@ class OneStepMore {
       const int k = i * stride;
       differences[static_cast<std::size_t>(i)] -= coefficient * (RampMean(block, k + 2 * perPulse) - RampMean(block, k));
     }
+    // A noise above the one that reads the step `least` times, by more than the rounding of the
+    // sums could move either, is told apart with one median of the differences rather than two.
+    const double most = std::fabs(coefficient) / least * (1.0 + kRoundingShare) /
+                        std::sqrt(stretch_.MeansPerPulseNoise() / left);
+    if (kLeastStepSigmaDb > std::fabs(coefficient) / least * (1.0 + kRoundingShare) ||
+        stretch_.NoiseAbove(differences, static_cast<int>(m) + 1, most)) {
+      return 0.0;
+    }
     return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, static_cast<int>(m) + 1), left);
   }
 
@@ -505,12 +583,12 @@ class OneStepMore {
   // Terms a search for steps fits at most.
   static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
 
-  static std::vector<double> Solved(const double* u, const std::vector<double>& inverse, std::size_t m) {
-    std::vector<double> solved(m, 0.0);
+  // The inverse times u, into `solved`.
+  static void Solve(const double* u, const std::vector<double>& inverse, std::size_t m, std::vector<double>& solved) {
+    solved.assign(m, 0.0);
     for (std::size_t r = 0; r < m; ++r) {
       for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * u[c];
     }
-    return solved;
   }
 
   const double* ProductsOf(std::size_t block) const { return products_.data() + block * kMostTerms; }
@@ -550,15 +628,16 @@ class OneStepMore {
   StretchFit& stretch_;
   const Terms* terms_ = nullptr;
   const Fit* fit_ = nullptr;
-  std::vector<double> products_;               // per block, of its ramp with each term
-  std::vector<double> fitted_;                 // per block, of its ramp's square the terms take
-  std::vector<double> squares_;                // per block, of its ramp
+  std::vector<double>& products_;              // per block, of its ramp with each term
+  std::vector<double>& fitted_;                // per block, of its ramp's square the terms take
+  const Column& squares_;                      // per block, of its ramp
   std::vector<const RampReading*> readings_;   // per term
   std::vector<double> previousInverse_;        // of the products of the terms fitted last
   Column alongs_;  // per block, of its ramp with the residuals
   Column residualDifferences_;
-  Column rampSums_;  // running sums of the ramp's shape
+  const Column& rampSums_;  // running sums of the ramp's shape
   std::vector<double> scratch_;
+  std::vector<double> solved_;  // the inverse times a ramp's products with the terms
 };
 
 // The places of the steps the stretch holds, one more each round: of the places near those where
@@ -569,25 +648,28 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   std::vector<int> found;
   Terms terms = stretch.Line();
   std::vector<double> reductions(open.size());
+  std::vector<char> taken(open.size(), 0);  // blocks within a pulse length of a step found
+  std::vector<char> near;
+  std::vector<long> peaks;
   OneStepMore more(stretch);
   std::optional<Fit> current;
   int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
-    current = stretch.Solve(terms);
+    current = stretch.SolveOnly(terms);
     if (!current) break;
     more.Fitted(terms, *current, added);
     for (std::size_t j = 0; j < open.size(); ++j) {
-      const bool isOpen = open[j] && Apart(found, stretch.Start(static_cast<int>(j)), p);
-      reductions[j] = isOpen ? more.Reduction(static_cast<int>(j)) : 0.0;
+      reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
-    const std::vector<char> near = NearPeaks(reductions);
+    NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max(), peaks,
+              near);
     const int term = kLineTerms + static_cast<int>(found.size());
     double clearest = kKeptSigmas;
     std::optional<std::size_t> next;
     for (std::size_t j = 0; j < open.size(); ++j) {
       if (!near[j] || reductions[j] <= 0.0) continue;
-      std::optional<double> sigmas = more.Sigmas(static_cast<int>(j));
+      std::optional<double> sigmas = more.Sigmas(static_cast<int>(j), clearest);
       if (!sigmas) {
         const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))));
         if (!fit) continue;
@@ -601,6 +683,9 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     if (!next) break;
     added = static_cast<int>(*next);
     found.push_back(stretch.Start(added));
+    for (std::size_t j = 0; j < open.size(); ++j) {
+      if (std::abs(stretch.Start(static_cast<int>(j)) - found.back()) < p) taken[j] = 1;
+    }
     terms = stretch.With(terms, stretch.Step(found.back()));
   }
   std::sort(found.begin(), found.end());
@@ -662,23 +747,38 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   StretchFit& stretch = stretch_->fit;
   const std::vector<char>& open = stretch_->open;
   const int b = stretch.BlockSamples();
-  if (fibre.powerNoise > 0.0) stretch.UseReceiverNoise(fibre.powerNoise);
-  const double standOut = fibre.powerNoise > 0.0 ? kPooledStandOutSigmas : kStepStandOutSigmas;
-  std::vector<int> found = fibre.powerNoise > 0.0 ? FindSteps(stretch, open, p) : stretch_->OwnSteps(p);
-  std::optional<Fit> fit = FitSteps(stretch, found);
-  if (!fit) return readings;
   // The steps share the stretch's few dozen pulse lengths of fibre with its slope, whose error each
   // carries over its lever. The slope the trace reads elsewhere reads them with less of it, as far
   // as the stretch's own agrees: one that does not is another fibre's, and leans no more than the
-  // two lie apart.
-  if (const FibreSlope& slope = fibre.slope; slope.variance > 0.0) {
+  // two lie apart. The stretch's own slope is read with the steps its own noise shows; where the
+  // reading that leans finds other steps, the slope read with those sets the lean once more.
+  const FibreSlope& slope = fibre.slope;
+  const bool leans = slope.variance > 0.0;
+  const bool pooled = fibre.powerNoise > 0.0;
+  std::vector<int> found;
+  if (leans || !pooled) found = stretch_->OwnSteps(p);
+  if (pooled) stretch.UseReceiverNoise(fibre.powerNoise);
+  const double standOut = pooled ? kPooledStandOutSigmas : kStepStandOutSigmas;
+  if (!leans && pooled) found = FindSteps(stretch, open, p);
+  std::optional<Fit> fit = FitSteps(stretch, found);
+  if (!fit) return readings;
+  const Terms unleaned = stretch.Line();
+  for (int lean = 0; leans && lean < kLeans; ++lean) {
+    if (lean > 0) {
+      stretch.SetLine(unleaned);
+      fit = FitSteps(stretch, found);
+      if (!fit) return readings;
+    }
     const double apart = fit->coefficients[kSlopeTerm] - slope.slope;
     const double variance =
         slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
     stretch.LeanSlopeOn(slope.slope, stretch.MeanVariance(*fit) / variance);
-    found = FindSteps(stretch, open, p);
+    std::vector<int> leaning = FindSteps(stretch, open, p);
+    const bool same = leaning == found;
+    found = std::move(leaning);
     fit = FitSteps(stretch, found);
     if (!fit) return readings;
+    if (same) break;
   }
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
   // step is listed: it stays in the fit only.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "synthetic_trace.h"
@@ -97,3 +98,24 @@ TEST(EstimatePreliminaryLossTest, DropAcrossTheEventCorrectedByTheBackscatter) {
 }
 
 }  // namespace
+
+// The lines kept from earlier losses serve only the same window: on a noisy trace a window that
+// moves by one end reads another line, and each loss equals the one read without kept lines.
+TEST(ComputeEventLossTest, KeptLinesServeOnlyTheWindowTheyWereFittedOver) {
+  SyntheticTraceSpec spec = CleanFibreSpec(1000, -0.3);
+  spec.steps = {{0.5, 0.5}};
+  spec.noiseSigmaDb = 0.05;
+  const auto points = MakeSyntheticTrace(spec);
+  WindowLines lines;
+  std::vector<float> losses;
+  for (const auto& [m0, m3] : {std::pair{300, 700}, std::pair{300, 600}, std::pair{400, 700}, std::pair{300, 700}}) {
+    auto kept = Events(m0, 450, 550, m3);
+    auto afresh = kept;
+    ComputeEventLoss(points, kept, 2, -0.2f, 1550.0, lines);
+    ComputeEventLoss(points, afresh, 2, -0.2f, 1550.0);
+    EXPECT_EQ(kept[1].loss, afresh[1].loss) << m0 << " " << m3;
+    losses.push_back(afresh[1].loss);
+  }
+  EXPECT_NE(losses[0], losses[1]);  // the windows read different lines
+  EXPECT_NE(losses[0], losses[2]);
+}
