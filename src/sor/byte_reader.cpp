@@ -44,7 +44,7 @@ class LittleEndianU16 {
 };
 
 #if defined(__x86_64__)
-#define LUMIVANE_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define LUMIVANE_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define LUMIVANE_WIDE_CLONES
 #endif
@@ -88,15 +88,6 @@ void ByteReader::Text(char16_t* out, std::int64_t capacity) {
   }
   Skip(length + 1);
   if (textLog_ != nullptr) textLog_->push_back({start, position_, capacity > 0 ? out : nullptr});
-}
-
-void ByteReader::FixedText(char16_t* out, std::int64_t length) {
-  RawText(out, length);
-  out[length] = 0;
-}
-
-void ByteReader::RawText(char16_t* out, std::int64_t length) {
-  for (std::int64_t i = 0; i < length; ++i) out[i] = U8();
 }
 
 bool ByteReader::NameAt(std::int64_t position, std::string_view name) const {

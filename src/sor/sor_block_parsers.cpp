@@ -177,13 +177,6 @@ std::vector<std::uint8_t> WithBlockIdentifier(SorImage image, std::int64_t start
   return mended;
 }
 
-std::size_t SorParserIndex(std::string_view name) {
-  for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
-    if (kSorBlockParsers[index].name == name) return index;
-  }
-  return kSorBlockParsers.size();
-}
-
 std::uint16_t SorBlockBit(std::string_view name) {
   const std::size_t index = SorParserIndex(name);
   return index < kSorBlockParsers.size() ? static_cast<std::uint16_t>(1u << index) : std::uint16_t{0};

@@ -23,6 +23,11 @@ inline constexpr std::array<std::string_view, 10> kSorBlockNames = {
     kSorBlockMap,       kSorBlockGenParams, kSorBlockSupParams, kSorBlockFxdParams, kSorBlockKeyEvents,
     kSorBlockLnkParams, kSorBlockDataPts,   kSorBlockUserName,  kSorBlockVendor,    kSorBlockCksum};
 
+/// The index of `name` in kSorBlockNames, or the count of those names where it is none of them.
+constexpr std::size_t SorBlockNameIndex(std::string_view name) {
+  return static_cast<std::size_t>(std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) - kSorBlockNames.begin());
+}
+
 /// Characters of the longest of those names.
 inline constexpr std::size_t kLongestSorBlockName =
     std::max_element(kSorBlockNames.begin(), kSorBlockNames.end(), [](std::string_view a, std::string_view b) {
