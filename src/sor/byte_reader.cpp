@@ -50,7 +50,8 @@ class LittleEndianU16 {
 #endif
 
 // The values go straight into the vector's storage, not over zeros a resize would write first; built
-// a second time for processors with 256-bit registers, where the insertion moves 32 bytes a step.
+// again for processors with 512-bit and with 256-bit registers, where the insertion moves 64 or 32
+// bytes a step: a small file's read spends much of its time here.
 LUMIVANE_WIDE_CLONES void AppendLittleEndian(std::vector<std::uint16_t>& out, const std::uint8_t* bytes,
                                              std::size_t count) {
   out.insert(out.end(), LittleEndianU16(bytes), LittleEndianU16(bytes + 2 * count));
