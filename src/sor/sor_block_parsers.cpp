@@ -154,7 +154,8 @@ const std::uint8_t* NextNameEnd(const std::uint8_t* from, const std::uint8_t* en
 
 void KeepSorSource(SorImage image, SorSource& source) {
   const std::size_t length = std::min(image.size(), static_cast<std::size_t>(MaxTraceFileSize));
-  source.Bytes.assign(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
+  source.Bytes.resize(length);
+  std::copy_n(image.begin(), length, source.Bytes.begin());
   source.Length = static_cast<std::int32_t>(length);
   std::fill(std::begin(source.BlockOffsets), std::end(source.BlockOffsets), -1);
   std::fill(std::begin(source.BlockEnds), std::end(source.BlockEnds), 0);
