@@ -55,9 +55,8 @@ SorMapLayout ReadSorMapLayout(std::span<const std::uint8_t> image) {
     // Sizes are unsigned: one the file cannot hold places every block after it past the file's end.
     const std::int64_t size = in.U32();
     if (in.Position() > layout.mapSize) return layout;
-    // Built in place: a copy of an entry assembled field by field waits on its narrow stores.
     const std::string_view name(text + nameStart, nameLength);
-    layout.blocks.emplace_back(name, revision, offset, size, SorBlockNameIndex(name));
+    layout.blocks.push_back({name, revision, offset, size, SorBlockNameIndex(name)});
     offset += size;
   }
   layout.end = offset;
