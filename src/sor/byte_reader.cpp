@@ -44,13 +44,14 @@ class LittleEndianU16 {
 };
 
 #if defined(__x86_64__)
-#define LUMIVANE_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#define LUMIVANE_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define LUMIVANE_WIDE_CLONES
 #endif
 
 // The values go straight into the vector's storage, not over zeros a resize would write first; built
-// a second time for processors with 256-bit registers, where the insertion moves 32 bytes a step.
+// again for processors with 512-bit and with 256-bit registers, where the insertion moves 64 or 32
+// bytes a step: a small file's read spends much of its time here.
 LUMIVANE_WIDE_CLONES void AppendLittleEndian(std::vector<std::uint16_t>& out, const std::uint8_t* bytes,
                                              std::size_t count) {
   out.insert(out.end(), LittleEndianU16(bytes), LittleEndianU16(bytes + 2 * count));
@@ -88,15 +89,6 @@ void ByteReader::Text(char16_t* out, std::int64_t capacity) {
   }
   Skip(length + 1);
   if (textLog_ != nullptr) textLog_->push_back({start, position_, capacity > 0 ? out : nullptr});
-}
-
-void ByteReader::FixedText(char16_t* out, std::int64_t length) {
-  RawText(out, length);
-  out[length] = 0;
-}
-
-void ByteReader::RawText(char16_t* out, std::int64_t length) {
-  for (std::int64_t i = 0; i < length; ++i) out[i] = U8();
 }
 
 bool ByteReader::NameAt(std::int64_t position, std::string_view name) const {

@@ -50,9 +50,17 @@ class ByteReader {
   /// Reads a text up to its zero byte, keeping at most capacity - 1 bytes, widened and terminated.
   void Text(char16_t* out, std::int64_t capacity);
   /// Reads exactly length bytes into out, widened, and terminates them at out[length].
-  void FixedText(char16_t* out, std::int64_t length);
+  void FixedText(char16_t* out, std::int64_t length) {
+    RawText(out, length);
+    out[length] = 0;
+  }
   /// Reads exactly length bytes into out, widened, without terminator.
-  void RawText(char16_t* out, std::int64_t length);
+  void RawText(char16_t* out, std::int64_t length) {
+    const std::int64_t inside = std::clamp<std::int64_t>(Length() - position_, 0, length);
+    if (inside > 0) std::copy_n(bytes_.data() + position_, inside, out);
+    std::fill(out + inside, out + length, u'\0');
+    Skip(length);
+  }
 
   /// From now on, notes every text Text() reads in `log` (null: none).
   void LogTextsTo(std::vector<TextSpan>* log) { textLog_ = log; }

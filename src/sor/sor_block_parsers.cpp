@@ -154,7 +154,8 @@ const std::uint8_t* NextNameEnd(const std::uint8_t* from, const std::uint8_t* en
 
 void KeepSorSource(SorImage image, SorSource& source) {
   const std::size_t length = std::min(image.size(), static_cast<std::size_t>(MaxTraceFileSize));
-  source.Bytes.assign(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
+  source.Bytes.resize(length);
+  std::copy_n(image.begin(), length, source.Bytes.begin());
   source.Length = static_cast<std::int32_t>(length);
   std::fill(std::begin(source.BlockOffsets), std::end(source.BlockOffsets), -1);
   std::fill(std::begin(source.BlockEnds), std::end(source.BlockEnds), 0);
@@ -175,13 +176,6 @@ std::vector<std::uint8_t> WithBlockIdentifier(SorImage image, std::int64_t start
   std::copy_n(name.begin(), std::min(name.size(), room), mended.begin() + static_cast<std::ptrdiff_t>(at));
   if (room > name.size()) mended[at + name.size()] = 0;
   return mended;
-}
-
-std::size_t SorParserIndex(std::string_view name) {
-  for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
-    if (kSorBlockParsers[index].name == name) return index;
-  }
-  return kSorBlockParsers.size();
 }
 
 std::uint16_t SorBlockBit(std::string_view name) {

@@ -104,8 +104,21 @@ inline constexpr std::array<SorBlockParserEntry, 9> kSorBlockParsers = {{
 
 static_assert(kSorBlockParsers.size() == kSorParsedBlockCount);
 
+/// For each index of kSorBlockNames, and for their count (any other name), the index in
+/// kSorBlockParsers of the block of that name, or kSorBlockParsers.size() where no parser reads it.
+inline constexpr std::array<std::size_t, kSorBlockNames.size() + 1> kSorParserOfName = [] {
+  std::array<std::size_t, kSorBlockNames.size() + 1> parsers{};
+  for (std::size_t known = 0; known < parsers.size(); ++known) {
+    parsers[known] = kSorBlockParsers.size();
+    for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
+      if (known < kSorBlockNames.size() && kSorBlockParsers[index].name == kSorBlockNames[known]) parsers[known] = index;
+    }
+  }
+  return parsers;
+}();
+
 /// The index of the parsed block `name` in kSorBlockParsers; its size for a name no parser reads.
-std::size_t SorParserIndex(std::string_view name);
+inline std::size_t SorParserIndex(std::string_view name) { return kSorParserOfName[SorBlockNameIndex(name)]; }
 
 /// The bit of the parsed block `name` in SorSource::DamagedBlocks; 0 for a name no parser reads.
 std::uint16_t SorBlockBit(std::string_view name);

@@ -38,17 +38,19 @@ constexpr CrcTables MakeTables() {
 
 constexpr CrcTables kTables = MakeTables();
 
-/// One step of eight bytes.
-inline std::uint16_t Fold8(std::uint16_t crc, const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(kTables[7][p[0] ^ (crc >> 8)] ^ kTables[6][p[1] ^ (crc & 0xFF)] ^
-                                    kTables[5][p[2]] ^ kTables[4][p[3]] ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^
-                                    kTables[1][p[6]] ^ kTables[0][p[7]]);
+/// One step of `count` bytes, 2 <= count <= kSlices: each byte's table looks up independently of
+/// the others, so a short tail costs one step rather than one per byte.
+inline std::uint16_t FoldStep(std::uint16_t crc, const std::uint8_t* p, std::size_t count) {
+  auto folded = static_cast<std::uint16_t>(kTables[count - 1][p[0] ^ (crc >> 8)] ^ kTables[count - 2][p[1] ^ (crc & 0xFF)]);
+  for (std::size_t i = 2; i < count; ++i) folded ^= kTables[count - 1 - i][p[i]];
+  return folded;
 }
 
 std::uint16_t FoldBytes(std::uint16_t crc, const std::uint8_t* p, std::size_t length) {
   std::size_t i = 0;
-  for (; i + kSlices <= length; i += kSlices) crc = Fold8(crc, p + i);
-  for (; i < length; ++i) crc = static_cast<std::uint16_t>((crc << 8) ^ kTables[0][(crc >> 8) ^ p[i]]);
+  for (; i + kSlices <= length; i += kSlices) crc = FoldStep(crc, p + i, kSlices);
+  if (length - i >= 2) return FoldStep(crc, p + i, length - i);
+  if (length - i == 1) crc = static_cast<std::uint16_t>((crc << 8) ^ kTables[0][(crc >> 8) ^ p[i]]);
   return crc;
 }
 

@@ -23,6 +23,28 @@ inline constexpr std::array<std::string_view, 10> kSorBlockNames = {
     kSorBlockMap,       kSorBlockGenParams, kSorBlockSupParams, kSorBlockFxdParams, kSorBlockKeyEvents,
     kSorBlockLnkParams, kSorBlockDataPts,   kSorBlockUserName,  kSorBlockVendor,    kSorBlockCksum};
 
+/// For each byte, the index in kSorBlockNames of the name that begins with it, or the count of those
+/// names: no two of them begin with the same letter, so a name is told by its first letter and one
+/// comparison.
+inline constexpr std::array<std::size_t, 256> kSorBlockNameByFirstLetter = [] {
+  std::array<std::size_t, 256> byLetter{};
+  byLetter.fill(kSorBlockNames.size());
+  for (std::size_t index = 0; index < kSorBlockNames.size(); ++index) {
+    byLetter[static_cast<unsigned char>(kSorBlockNames[index].front())] = index;
+  }
+  return byLetter;
+}();
+static_assert(std::all_of(kSorBlockNames.begin(), kSorBlockNames.end(), [](std::string_view name) {
+  return kSorBlockNames[kSorBlockNameByFirstLetter[static_cast<unsigned char>(name.front())]] == name;
+}));
+
+/// The index of `name` in kSorBlockNames, or the count of those names where it is none of them.
+constexpr std::size_t SorBlockNameIndex(std::string_view name) {
+  if (name.empty()) return kSorBlockNames.size();
+  const std::size_t index = kSorBlockNameByFirstLetter[static_cast<unsigned char>(name.front())];
+  return index < kSorBlockNames.size() && kSorBlockNames[index] == name ? index : kSorBlockNames.size();
+}
+
 /// Characters of the longest of those names.
 inline constexpr std::size_t kLongestSorBlockName =
     std::max_element(kSorBlockNames.begin(), kSorBlockNames.end(), [](std::string_view a, std::string_view b) {

@@ -17,9 +17,11 @@ namespace {
 
 using Image = std::span<const std::uint8_t>;
 
-bool IsSearchedName(std::string_view name) {
-  return std::find(kSorBlockNames.begin(), kSorBlockNames.end(), name) != kSorBlockNames.end();
-}
+/// Whether the entry lists a block of the standard, whose name a search can find.
+bool IsSearchedName(const SorMappedBlock& block) { return block.known < kSorBlockNames.size(); }
+
+/// The index in kSorBlockParsers of the block the entry lists, or kSorBlockParsers.size().
+std::size_t ParserOf(const SorMappedBlock& block) { return kSorParserOfName[block.known]; }
 
 /// Whether `name` is a block every save writes and lists behind the file's blocks: this system's own
 /// and the checksum.
@@ -179,7 +181,7 @@ std::vector<SorHeldBlock> Revision1(Image image, const SorMapLayout& layout, con
       offset = mappedEnd;
       continue;
     }
-    const std::size_t parser = Revision1Parser(block.name);
+    const std::size_t parser = Revision1Parser(block);
     if (mappedEnd <= length) {
       const std::int64_t start = offset;
       const std::int64_t sizesAfter = layout.end - (block.offset + block.size);
@@ -244,7 +246,7 @@ std::int64_t FoundBlockEnd(Image image, const NameIndex& names, const SorMapLayo
   for (const std::string_view name : kSorBlockNames) {
     if (name != own && (IsSavesOwn(name) || (found && !names.Listed(name)))) endAt(names.Find(start + 1, name));
   }
-  const std::size_t parser = SorParserIndex(layout.blocks[k].name);
+  const std::size_t parser = ParserOf(layout.blocks[k]);
   if (named == next || parser == kSorBlockParsers.size()) return named;
   return CountedFieldsEnd(image, parser, start, map) == next ? next : named;
 }
@@ -259,7 +261,7 @@ bool InsideCountedFields(Image image, const NameIndex& names, const SorMapLayout
     if (held[k].start >= 0 && held[k].start < at && (front == held.size() || held[k].start > held[front].start)) front = k;
   }
   if (front == held.size()) return false;
-  const std::size_t parser = SorParserIndex(layout.blocks[front].name);
+  const std::size_t parser = ParserOf(layout.blocks[front]);
   if (parser == kSorBlockParsers.size()) return false;
   const std::int64_t fieldsEnd = CountedFieldsEnd(image, parser, held[front].start, map);
   if (fieldsEnd <= at) return false;
@@ -275,7 +277,7 @@ bool PlacedByTheBlocksAround(const SorMapLayout& layout, std::size_t k, std::int
   for (std::size_t j = k + 1; j < layout.blocks.size(); ++j) {
     const SorMappedBlock& after = layout.blocks[j];
     if (after.size <= 0) continue;
-    return !IsSearchedName(after.name) && (mappedEnd + after.size == next || mappedEnd + after.size > length);
+    return !IsSearchedName(after) && (mappedEnd + after.size == next || mappedEnd + after.size > length);
   }
   return false;
 }
@@ -292,7 +294,7 @@ bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::v
                            const HeldStarts& starts, std::size_t k) {
   const SorMappedBlock& block = layout.blocks[k];
   const auto length = static_cast<std::int64_t>(image.size());
-  if (block.size <= 0 || IsSearchedName(block.name) || block.offset >= length || StandsAnyName(image, block.offset)) {
+  if (block.size <= 0 || IsSearchedName(block) || block.offset >= length || StandsAnyName(image, block.offset)) {
     return false;
   }
   std::size_t front = k;
@@ -304,7 +306,7 @@ bool PlacedBehindHeldBlock(Image image, const SorMapLayout& layout, const std::v
   std::int64_t reach = block.offset;
   for (std::size_t j = k; j < layout.blocks.size() && reach < next - std::min<std::int64_t>(fromTheEnd, 0); ++j) {
     if (layout.blocks[j].size <= 0) continue;
-    if (IsSearchedName(layout.blocks[j].name)) break;
+    if (IsSearchedName(layout.blocks[j])) break;
     reach += layout.blocks[j].size;
   }
   const auto nextHeld = starts.find(next);
@@ -335,7 +337,7 @@ bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
 bool MapPlacesEveryBlock(Image image, const SorMapLayout& layout) {
   if (!layout.readable || layout.end != static_cast<std::int64_t>(image.size())) return false;
   return std::all_of(layout.blocks.begin(), layout.blocks.end(), [&](const SorMappedBlock& block) {
-    return block.size == 0 || !IsSearchedName(block.name) || Stands(image, block);
+    return block.size == 0 || !IsSearchedName(block) || Stands(image, block);
   });
 }
 
@@ -397,7 +399,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
   for (std::size_t k = 0; k < count; ++k) {
     SorHeldBlock& block = standing[k];
     if (block.start < 0 || taken(block.end)) continue;
-    const std::size_t parser = SorParserIndex(layout.blocks[k].name);
+    const std::size_t parser = ParserOf(layout.blocks[k]);
     if (parser < kSorBlockParsers.size() && ParsesWhole(parser, image, block.start, block.end, map, false)) continue;
     std::int64_t bound = NextStart(starts, block.start, length);
     if (const std::int64_t at = names.FirstListed(block.start + 1, {}, k); at >= 0) bound = std::min(bound, at);
@@ -436,7 +438,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
     const bool found = standing[k].start < 0;
     std::int64_t next = NextStart(starts, held[k].start, length);
     if (found) next = FoundBlockEnd(image, names, layout, k, held[k].start, next, map, true);
-    const std::size_t parser = SorParserIndex(block.name);
+    const std::size_t parser = ParserOf(block);
     const bool parsed = parser < kSorBlockParsers.size();
     const bool fitsMapped = mappedEnd < next && (!parsed || StandsAnyName(image, mappedEnd) ||
                                                  PlacedByTheBlocksAround(layout, k, mappedEnd, next, length) ||
@@ -461,7 +463,7 @@ std::vector<SorHeldBlock> LocateHeldBlocks(Image image, const SorMapLayout& layo
       continue;
     }
     const std::int64_t next = NextStart(starts, block.offset, length);
-    const std::size_t parser = SorParserIndex(block.name);
+    const std::size_t parser = ParserOf(block);
     const std::int64_t mappedEnd = block.offset + block.size;
     const bool fits = mappedEnd <= next && parser < kSorBlockParsers.size() &&
                       block.offset + static_cast<std::int64_t>(block.name.size()) + 1 <= mappedEnd &&
@@ -477,7 +479,7 @@ std::array<std::size_t, kSorParsedBlockCount> FirstHeldEntries(const SorMapLayou
   first.fill(held.size());
   // Backwards, so that the first entry of a name is the one kept.
   for (std::size_t k = held.size(); k-- > 0;) {
-    const std::size_t index = SorParserIndex(layout.blocks[k].name);
+    const std::size_t index = ParserOf(layout.blocks[k]);
     if (index < first.size() && layout.blocks[k].size > 0 && held[k].start >= 0 && !held[k].unread) first[index] = k;
   }
   return first;
@@ -492,8 +494,8 @@ bool SorBlockParsesWhole(std::size_t index, Image image, std::int64_t start, std
   return ParsesWhole(index, image, start, end, map, identifierDamaged);
 }
 
-std::size_t Revision1Parser(std::string_view name) {
-  const std::size_t index = SorParserIndex(name);
+std::size_t Revision1Parser(const SorMappedBlock& block) {
+  const std::size_t index = ParserOf(block);
   return index < kSorBlockParsers.size() && kSorBlockParsers[index].revision1 != SorRevision1Place::kNever
              ? index
              : kSorBlockParsers.size();

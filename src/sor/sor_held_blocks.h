@@ -49,8 +49,8 @@ bool IsSorIdentifier(std::string_view name);
 bool SorBlockParsesWhole(std::size_t index, std::span<const std::uint8_t> image, std::int64_t start, std::int64_t end,
                          const SorMapBlock& map, bool identifierDamaged);
 
-/// The index in kSorBlockParsers of the block a revision-1 file holds under `name`, or its size.
-std::size_t Revision1Parser(std::string_view name);
+/// The index in kSorBlockParsers of the block a revision-1 file holds under the entry's name, or its size.
+std::size_t Revision1Parser(const SorMappedBlock& block);
 
 /// Where the bytes a block written anew takes in place of one the reader could not read end, within the
 /// place [start, end) the file holds it in: at the first block identifier behind its start, whose bytes

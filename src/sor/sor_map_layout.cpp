@@ -51,12 +51,13 @@ SorMapLayout ReadSorMapLayout(std::span<const std::uint8_t> image) {
     if (zero == nullptr) return layout;  // a name that runs to the map's end is no entry
     const auto nameLength = static_cast<std::size_t>(zero - (text + nameStart));
     in.Seek(nameStart + static_cast<std::int64_t>(nameLength) + 1);
-    SorMappedBlock block{std::string_view(text + nameStart, nameLength), in.U16(), offset, 0};
+    const std::uint16_t revision = in.U16();
     // Sizes are unsigned: one the file cannot hold places every block after it past the file's end.
-    block.size = in.U32();
+    const std::int64_t size = in.U32();
     if (in.Position() > layout.mapSize) return layout;
-    offset += block.size;
-    layout.blocks.push_back(block);
+    const std::string_view name(text + nameStart, nameLength);
+    layout.blocks.push_back({name, revision, offset, size, SorBlockNameIndex(name)});
+    offset += size;
   }
   layout.end = offset;
   layout.readable = true;

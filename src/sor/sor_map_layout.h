@@ -12,6 +12,7 @@ struct SorMappedBlock {
   std::uint16_t revision;   // the entry's block revision
   std::int64_t offset;      // where the map's sizes place the body
   std::int64_t size;        // bytes, identifier included
+  std::size_t known;        // SorBlockNameIndex(name): which block of the standard it lists, if any
 };
 
 struct SorMapLayout {

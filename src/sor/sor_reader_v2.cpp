@@ -34,10 +34,6 @@ using Placements = std::array<BlockPlacement, kSorParsedBlockCount>;
 Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held,
                        std::int64_t searchStart) {
   Placements placed;
-  std::vector<std::int64_t> starts;
-  for (const SorHeldBlock& block : held) {
-    if (block.start >= 0) starts.push_back(block.start);
-  }
   const std::vector<SorBlockName> names =
       MapPlacesEveryBlock(image, layout) ? std::vector<SorBlockName>{} : ListSorBlockNames(image);
   const std::array<std::size_t, kSorParsedBlockCount> firstHeld = FirstHeldEntries(layout, held);
@@ -66,15 +62,16 @@ Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::ve
       block.damaged = true;
       break;
     }
-    if (block.at >= 0) starts.push_back(block.at);
   }
-  // A block the map does not list ends where the next block begins.
-  for (std::size_t index = 0; index < placed.size(); ++index) {
-    BlockPlacement& block = placed[index];
+  // A block the map does not list ends where the next block begins: one held, one found by its name.
+  for (BlockPlacement& block : placed) {
     if (block.at < 0 || block.end > 0) continue;
     block.end = static_cast<std::int64_t>(image.size());
-    for (const std::int64_t other : starts) {
-      if (other > block.at) block.end = std::min(block.end, other);
+    for (const SorHeldBlock& other : held) {
+      if (other.start > block.at) block.end = std::min(block.end, other.start);
+    }
+    for (const BlockPlacement& other : placed) {
+      if (other.at > block.at) block.end = std::min(block.end, other.at);
     }
     for (const SorBlockName& found : names) {
       if (found.at > block.at) block.end = std::min(block.end, found.at);

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "sor/cache_line_allocator.h"
 #include "sor/sor_key_event.h"
 
 /// Largest trace file any reader accepts and any writer produces, in bytes.
@@ -225,7 +226,7 @@ struct SorSource {
   /// its Total Loss with it). Decided when the display model is first built from the file, so that
   /// an edit, which changes those sums, does not change what every reading counts from.
   std::uint8_t LaunchLossCounted;
-  std::vector<std::uint8_t> Bytes;  // Length of them; at most MaxTraceFileSize
+  std::vector<std::uint8_t, lumivane::CacheLineAllocator<std::uint8_t>> Bytes;  // Length of them; at most MaxTraceFileSize
 };
 
 struct SorRecord {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "sor/sor_block_parsers.h"
@@ -15,8 +16,9 @@ namespace lumivane::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Image = std::span<const std::uint8_t>;
 
-Bytes BodyOf(const Bytes& image, const SorMappedBlock& block) {
+Bytes BodyOf(Image image, const SorMappedBlock& block) {
   const auto end = std::min<std::int64_t>(block.offset + block.size, static_cast<std::int64_t>(image.size()));
   return Bytes(image.begin() + block.offset, image.begin() + end);
 }
@@ -126,7 +128,7 @@ class BlockPlaces {
     }
   }
 
-  const Bytes& image_;
+  Image image_;
   const SorMapLayout& layout_;
   bool revision2_;
   std::vector<std::int64_t> cuts_;
@@ -204,7 +206,7 @@ std::vector<std::string> BlocksNotKept(const Bytes& source, const Bytes& written
 
 std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& written,
                                             const std::vector<std::string_view>& replaced) {
-  const Bytes& source = read.Source.Bytes;
+  const Image source(read.Source.Bytes);
   const SorMapLayout layout = ReadSorMapLayout(source);
   if (!layout.readable) return {};
   const BlockPlaces places(read, layout);
