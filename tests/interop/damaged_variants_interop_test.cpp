@@ -28,6 +28,7 @@
 #include "shown_texts.h"
 #include "sor_image_builder.h"
 #include "sor/sor_crc.h"
+#include "sor/sor_reader.h"
 #include "sor/sor_text.h"
 #include "temp_dir.h"
 #include "trace/trace_conversions.h"
@@ -65,6 +66,13 @@ bool IdentifiersWhole(const DamagedVariant& variant) {
 
 bool Holds(const Bytes& image, const Bytes& body) {
   return std::search(image.begin(), image.end(), body.begin(), body.end()) != image.end();
+}
+
+/// Every piece of a block `image` holds, where its map or the reader places it, that `saved` lost.
+std::vector<std::string> PiecesLost(const Bytes& image, const Bytes& saved) {
+  const auto read = std::make_unique<SorRecord>();
+  if (ReadSorImage(image, *read) != SorReadResult::kOk) return {"unreadable"};
+  return lumivane::test::BlockPiecesNotKept(*read, saved, {});
 }
 
 class DamagedVariantsInterop : public ::testing::Test {
@@ -117,6 +125,7 @@ class DamagedVariantsInterop : public ::testing::Test {
       const std::string saved = saveAs ? copy : path;
       const Bytes bytes = TempDir::ReadFile(saved);
       for (std::size_t i = 0; i < variant.kept.size(); ++i) EXPECT_TRUE(Holds(bytes, variant.kept[i])) << "block " << i;
+      EXPECT_EQ(PiecesLost(variant.image, bytes), std::vector<std::string>{});
       EXPECT_EQ(lumivane::test::MapFollowingFaults(bytes, named), std::vector<std::string>{});
       const Outcome reopened = Open(saved);
       if (variant.saveMayMend) {
@@ -150,6 +159,7 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
         const std::string copy = dir_.Path("whole copy.sor");
         ASSERT_TRUE(SaveAs(copy));
         EXPECT_EQ(lumivane::test::BlocksNotKept(variant.image, TempDir::ReadFile(copy)), std::vector<std::string>{});
+        EXPECT_EQ(PiecesLost(variant.image, TempDir::ReadFile(copy)), std::vector<std::string>{});
         EXPECT_EQ(lumivane::test::MapFollowingFaults(TempDir::ReadFile(copy), IdentifiersWhole(variant)),
                   std::vector<std::string>{});
         continue;

@@ -187,9 +187,12 @@ TEST(SorDamagedSave, ARevision1MapCountThatDisagreesWithItsSizeIsDamage) {
 // A revision-1 block carries no identifier, yet a block of the standard says by its fields where
 // it ends: where a map size 4 short or 4 long is the one the sizes after it reach the file's end
 // from that place, the block and every block after it are read whole, with the warning, and a save
-// keeps them.
+// keeps them, other makers' blocks behind the samples (two without identifiers, as revision 1 writes
+// them) byte for byte where they stand, not where the map misplaces them.
 TEST(SorDamagedSave, ARevision1MapSizeThatDisagreesWithItsBlocksFieldsIsDamageAndEveryBlockIsRead) {
-  const Bytes v1 = MakeSampleSorV1({.points = 40, .events = 2, .foreignBlock = "OtherMaker"});
+  Bytes v1 = MakeSampleSorV1({.points = 40, .events = 2, .foreignBlock = "OtherMaker"});
+  v1 = lumivane::test::WithBlockInserted(v1, "OtherMaker", "SecondMaker", Bytes(30, 0xA5));
+  v1 = lumivane::test::WithBlockInserted(v1, "OtherMaker", "ThirdMaker", Bytes(20, 0x5A));
   const auto asSound = ReadImage(v1);
   const SorMapLayout layout = ReadSorMapLayout(v1);
   for (const std::string_view block : {"GenParams", "SupParams", "FxdParams", "KeyEvents", "LnkParams", "DataPts"}) {

@@ -136,13 +136,17 @@ class BlockPlaces {
   std::vector<ReadExtent> readAt_;
 };
 
-/// Whether `image` holds `piece`, an identifier of a standard block name standing anywhere between
-/// its bytes: a save gives a revision-1 block the identifier revision 2 gives it, and a piece of a
-/// file whose map does not part its blocks may run on from one block into the next.
-bool HoldsAcrossIdentifiers(const Bytes& image, const Bytes& piece) {
+/// Whether `image` holds `piece`, an identifier of a standard block name or of a name `layout` lists
+/// standing anywhere between its bytes: a save gives every revision-1 block, another maker's too, the
+/// identifier revision 2 gives it, and a piece of a file whose map does not part its blocks where they
+/// stand (a size short or long) runs on from one block into the next.
+bool HoldsAcrossIdentifiers(const Bytes& image, const Bytes& piece, const SorMapLayout& layout) {
   if (piece.empty()) return true;
+  std::vector<std::string_view> names(kSorBlockNames.begin(), kSorBlockNames.end());
+  for (const SorMappedBlock& block : layout.blocks) names.push_back(block.name);
   const auto identifierAt = [&](std::size_t at) -> std::size_t {
-    for (const std::string_view name : kSorBlockNames) {
+    for (const std::string_view name : names) {
+      if (name.empty()) continue;
       if (at + name.size() < image.size() && std::equal(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(at)) &&
           image[at + name.size()] == 0) {
         return name.size() + 1;
@@ -244,7 +248,7 @@ std::vector<std::string> BlockPiecesNotKept(const SorRecord& read, const Bytes& 
   for (const Extent& piece : places.Pieces()) {
     if (!anyHolds(wanted, piece) || anyHolds(rebuilt, piece) || (cut && piece.end == length)) continue;
     const Bytes bytes(source.begin() + piece.begin, source.begin() + piece.end);
-    if (!holds(written, bytes) && (revision2 || !HoldsAcrossIdentifiers(written, bytes))) {
+    if (!holds(written, bytes) && (revision2 || !HoldsAcrossIdentifiers(written, bytes, layout))) {
       faults.push_back("bytes " + std::to_string(piece.begin) + "-" + std::to_string(piece.end) + " lost");
     }
   }
