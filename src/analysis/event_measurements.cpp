@@ -208,17 +208,17 @@ struct Readings {
 // The readings of the first `rows` key events in one pass: each derived reading builds on the one
 // before it, so a file of many events without windows costs one sweep, not one per row. Fibre and
 // lossy events only lose: in front of the first gain no reading lies below the level at the zero,
-// whatever noise a line through a short window picks up near it.
+// whatever noise a line through a short window picks up near it. `base` is the level at the start
+// where the caller has read it already.
 Readings EventLosses(int rows, std::int32_t fileKind, const SorRecord& record, int pointCount,
-                     std::span<const double> samples, float launchLoss) {
+                     std::span<const double> samples, float launchLoss, std::optional<float> base = std::nullopt) {
   Readings readings{std::vector<float>(static_cast<std::size_t>(std::max(rows, 0)), kMissingValue)};
   std::vector<float>& losses = readings.losses;
   const int count = UsableCount(pointCount, samples);
   if (fileKind != kSorFileKind || count == 0) return readings;
   bool gained = false;
-  // The level at the start, read once for the pass (its first section's fibre is scanned for steps)
-  // and only where a row is measured on the trace.
-  std::optional<float> base;
+  // The level at the start is read once for the pass (its first section's fibre is scanned for
+  // steps) and only where a row is measured on the trace.
   for (int row = 0; row < rows; ++row) {
     if (IsLaunchEvent(row, record) || IsBehindEnd(row, record)) continue;
     float& loss = losses[static_cast<std::size_t>(row)];
@@ -376,23 +376,25 @@ float CumulativeLossAt(int x, int windowStart, int windowEnd, const SorRecord& r
     ++next;
   }
   const bool derived = next < stored ? !MeasuredOnTrace(next, record, count, samples) : !MeasuresFromTrace(record);
+  const float launchLoss = CountedLaunchLoss(record);
+  std::optional<float> base;
   float loss = kMissingValue;
   if (derived) {
     // A section whose far event follows from the stored losses and slopes shares its loss out along
     // it, so that a marker beside the event reads what its row shows.
     const float distance = GetDistance_Position(at, kSorFileKind, record, fibreLengthKm);
     loss = DerivedCumulativeLossAt(DistanceToFileTime(distance, record), record, count, samples, fibreLengthKm);
-  } else if (const SorKeyEvent* event = next < stored ? &record.KeyEvents.Events[static_cast<std::size_t>(next)] : nullptr;
-             event != nullptr && TimeToIndex(event->MarkerLocations[0], record) <= at) {
-    // On the stretch the event's own window reads, the line its row reads.
-    loss = MeasuredLossAt(at, TimeToIndex(event->MarkerLocations[0], record), TimeToIndex(event->MarkerLocations[1], record),
-                          GetLaunchLevel(record, count, samples), count, samples, CountedLaunchLoss(record));
   } else {
-    loss = MeasuredLossAt(at, windowStart, windowEnd, GetLaunchLevel(record, count, samples), count, samples,
-                          CountedLaunchLoss(record));
+    // On the stretch the event's own window reads, the line its row reads.
+    const SorKeyEvent* event = next < stored ? &record.KeyEvents.Events[static_cast<std::size_t>(next)] : nullptr;
+    const bool ownWindow = event != nullptr && TimeToIndex(event->MarkerLocations[0], record) <= at;
+    base = GetLaunchLevel(record, count, samples);
+    loss = MeasuredLossAt(at, ownWindow ? TimeToIndex(event->MarkerLocations[0], record) : windowStart,
+                          ownWindow ? TimeToIndex(event->MarkerLocations[1], record) : windowEnd, *base, count, samples,
+                          launchLoss);
   }
   const bool beforeGain =
-      next < EventLosses(std::min(next + 1, stored), kSorFileKind, record, count, samples, CountedLaunchLoss(record)).firstGain;
+      next < EventLosses(std::min(next + 1, stored), kSorFileKind, record, count, samples, launchLoss, base).firstGain;
   return beforeGain && !Missing(loss) ? std::max(loss, 0.0f) : loss;
 }
 
