@@ -68,8 +68,8 @@ SlotRange SlotsOfPage(int page, int perPageIndex, int slotCount) {
 
 int EventCellsFor(int events) { return std::max(1, (std::max(events, 0) + kSlotEventRows - 1) / kSlotEventRows); }
 
-CellMarkerPlace PlaceCellMarker(bool markerB, int index, int otherIndex, bool otherActive, double unitsPerSample,
-                                int x0, int width, int height, int bottom) {
+CellMarkerPlace PlaceCellMarker(int index, int otherIndex, bool otherActive, double unitsPerSample, int x0, int width,
+                                int height, int bottom) {
   const bool near = std::abs(static_cast<double>(index) - otherIndex) * unitsPerSample < 60;
   const int h = near && otherActive ? height - 23 : height - 8;
   CellMarkerPlace place;

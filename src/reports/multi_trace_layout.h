@@ -51,11 +51,11 @@ struct CellMarkerPlace {
   int x = 0;       // the marker line's x
   int labelY = 0;  // top of the label
 };
-/// Places marker A (or B with `markerB`) of sample `index` in the cell at x0 of width `width` whose
+/// Places a marker (A or B, by one rule) of sample `index` in the cell at x0 of width `width` whose
 /// graph has `height` and bottom edge `bottom`: every sample of the trace lies inside the graph; a
 /// marker near the other one that is not active has its label lowered so both stay readable.
-CellMarkerPlace PlaceCellMarker(bool markerB, int index, int otherIndex, bool otherActive, double unitsPerSample,
-                                int x0, int width, int height, int bottom);
+CellMarkerPlace PlaceCellMarker(int index, int otherIndex, bool otherActive, double unitsPerSample, int x0, int width,
+                                int height, int bottom);
 
 /// The pictogram of event row `e` in a cell: large losses before the end event of the trace's own
 /// splitter-capable optical module (`module`, its leading number) are splitters.

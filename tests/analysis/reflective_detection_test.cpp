@@ -82,7 +82,9 @@ TEST(DetectReflectiveCandidatesTest, AWeakReflectionNearTheNoiseStandsOutOfTheFo
     SmoothTrace(smoothed, 0, static_cast<int>(smoothed.size()) - 1, 5, 21, buffers);
     const auto found = Detect(points, smoothed);
     ASSERT_EQ(found.size(), c.found ? 1u : 0u);
-    if (c.found) EXPECT_NEAR(found[0].start, 999, 1);
+    if (c.found) {
+      EXPECT_NEAR(found[0].start, 999, 1);
+    }
   }
 }
 

@@ -101,7 +101,9 @@ class DamagedVariantsInterop : public ::testing::Test {
   void ExpectNothingUnsignedNegative() {
     for (const PaneLine& line : ParametersLines(*doc_, kLengthUnits[0])) {
       const bool unsignedField = line.label == g_CurrentStrings[89] || line.label == g_CurrentStrings[91];
-      if (unsignedField) EXPECT_EQ(line.value.find('-'), std::string::npos) << line.label << line.value;
+      if (unsignedField) {
+        EXPECT_EQ(line.value.find('-'), std::string::npos) << line.label << line.value;
+      }
     }
   }
 
@@ -152,7 +154,9 @@ TEST_F(DamagedVariantsInterop, EachVariantIsRefusedWarnedOrWholeAndItsSavesKeepI
       const Outcome outcome = Open(path);
       ++counts[outcome];
       if (outcome == Outcome::Refused) std::printf("refused: %s: %s\n", file.name.c_str(), variant.name.c_str());
-      if (revision1 && variant.traceWhole) EXPECT_NE(outcome, Outcome::Refused);
+      if (revision1 && variant.traceWhole) {
+        EXPECT_NE(outcome, Outcome::Refused);
+      }
       if (outcome == Outcome::Refused) continue;
       ExpectNothingUnsignedNegative();
       if (outcome == Outcome::Whole) {

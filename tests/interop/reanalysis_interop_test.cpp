@@ -116,7 +116,9 @@ TEST_F(ReanalysisInterop, EveryFileReanalysesIntoEventsATechnicianWouldAccept) {
     const bool echoSourceUnread = std::any_of(stored.begin(), stored.end(), [](const EventRow& row) {
       return row.Distance < 0.0f && row.Type == kEventReflective;
     });
-    if (!echoSourceUnread) EXPECT_EQ(end + 1, static_cast<int>(found.size())) << "rows behind the End";
+    if (!echoSourceUnread) {
+      EXPECT_EQ(end + 1, static_cast<int>(found.size())) << "rows behind the End";
+    }
     // Behind the end nothing is measured on backscatter: no loss the end threshold would call an
     // end, and no attenuation, cumulative loss or loss before the row.
     const EventTableView table = ComputeEventTable(*doc, 1.0);

@@ -64,7 +64,8 @@ TEST(PaneTileTest, InformationPanesGetWhatTheirLinesNeed) {
       EXPECT_GE(Height(params), c.needs.heights[0]);
       EXPECT_GE(Height(marker), c.needs.heights[1]);
     }
-    if (c.fibreBesideTable && c.needs.heights[2] <= height / 2) EXPECT_GE(Height(fibre), c.needs.heights[2]);
-    if (!c.fibreBesideTable) EXPECT_GE(Height(fibre), c.needs.heights[2]);
+    if (!c.fibreBesideTable || c.needs.heights[2] <= height / 2) {
+      EXPECT_GE(Height(fibre), c.needs.heights[2]);
+    }
   }
 }

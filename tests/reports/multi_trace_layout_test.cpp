@@ -83,29 +83,24 @@ TEST(MultiTraceLayout, MarkersOnTheCellEdgesAndCloseTogether) {
   using Kind = CellMarkerPlace::Kind;
   struct Case {
     const char* what;
-    bool markerB;
     int index, other;
     bool otherActive;
     Kind kind;
     int x, labelY;
   };
   const std::vector<Case> cases{
-      {"A on the left edge", false, 0, 200, false, Kind::Line, 40, -300 + 167 + 5},
-      {"B on the left edge", true, 0, 200, false, Kind::Line, 40, -300 + 167 + 5},
-      {"B on A at the left edge", true, 0, 0, false, Kind::Line, 40, -300 + 167 + 5},
-      {"A before the left edge", false, -1, 200, false, Kind::BeforeLeft, 39, -300 + 167 + 5},
-      {"B before the left edge", true, -1, 200, false, Kind::BeforeLeft, 39, -300 + 167 + 5},
-      {"A on the last sample", false, 347, 100, false, Kind::Line, 387, -300 + 167 + 5},
-      {"B on the last sample", true, 347, 100, false, Kind::Line, 387, -300 + 167 + 5},
-      {"A beyond the right edge", false, 348, 100, false, Kind::BeyondRight, 388, -300 + 167 + 5},
-      {"B beyond the right edge", true, 348, 100, false, Kind::BeyondRight, 388, -300 + 167 + 5},
-      {"inactive A near the active B", false, 100, 130, true, Kind::Line, 140, -300 + 152 + 5},
-      {"active B near the inactive A", true, 130, 100, false, Kind::Line, 170, -300 + 167 + 5},
-      {"inactive A 60 units from B", false, 100, 160, true, Kind::Line, 140, -300 + 167 + 5},
+      {"on the left edge", 0, 200, false, Kind::Line, 40, -300 + 167 + 5},
+      {"on the other marker at the left edge", 0, 0, false, Kind::Line, 40, -300 + 167 + 5},
+      {"before the left edge", -1, 200, false, Kind::BeforeLeft, 39, -300 + 167 + 5},
+      {"on the last sample", 347, 100, false, Kind::Line, 387, -300 + 167 + 5},
+      {"beyond the right edge", 348, 100, false, Kind::BeyondRight, 388, -300 + 167 + 5},
+      {"inactive near the active one", 100, 130, true, Kind::Line, 140, -300 + 152 + 5},
+      {"active near the inactive one", 130, 100, false, Kind::Line, 170, -300 + 167 + 5},
+      {"inactive 60 units from the other", 100, 160, true, Kind::Line, 140, -300 + 167 + 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const CellMarkerPlace place = PlaceCellMarker(c.markerB, c.index, c.other, c.otherActive, 1.0, 40, 348, 175, -300);
+    const CellMarkerPlace place = PlaceCellMarker(c.index, c.other, c.otherActive, 1.0, 40, 348, 175, -300);
     EXPECT_EQ(place.kind, c.kind);
     EXPECT_EQ(place.x, c.x);
     EXPECT_EQ(place.labelY, c.labelY);

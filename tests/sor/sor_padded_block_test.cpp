@@ -107,7 +107,9 @@ TEST(SorPaddedBlocks, APaddedBlockIsWholeItsFieldsReadBehindItsRecordsAndASaveKe
 
     const Bytes saved = lumivane::test::Assemble(*record);
     for (const std::size_t bytes : {c.padding.genParams, c.padding.fxdParams, c.padding.keyEvents}) {
-      if (bytes > 0) EXPECT_TRUE(Holds(saved, StaleSamples(bytes)));
+      if (bytes > 0) {
+        EXPECT_TRUE(Holds(saved, StaleSamples(bytes)));
+      }
     }
     const auto reopened = ReadImage(saved);
     EXPECT_EQ(InspectSorFile(saved, *reopened), SorFileFinding::kSound);

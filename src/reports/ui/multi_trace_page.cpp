@@ -216,7 +216,7 @@ void SingleTraceReport::PrintCellMarkersAndGlyphs(ReportCanvas& canvas, const Ce
   if (m_Doc.m_PrintOptions.ShowMarker != 0) {
     const auto marker = [&](bool markerB, int index, int otherIndex, bool active) {
       const char name = markerB ? 'B' : 'A';
-      const CellMarkerPlace place = PlaceCellMarker(markerB, index, otherIndex, !active, s, x0, W, H, bottom);
+      const CellMarkerPlace place = PlaceCellMarker(index, otherIndex, !active, s, x0, W, H, bottom);
       const QColor text = active ? QColor(Qt::white) : QColor(Qt::black);
       const QColor back = active ? QColor(kActiveLabelColour) : QColor(Qt::white);
       switch (place.kind) {

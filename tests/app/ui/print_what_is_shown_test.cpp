@@ -181,7 +181,9 @@ void PrintWhatIsShownTest::ExpectSavedTracePrintedAsShown(const std::function<vo
   const std::string multi = Run(CmdPrint);
   EXPECT_TRUE(Has(multi, lumivane::Format("(%d)", static_cast<int>(a.rows.size()))));
   EXPECT_TRUE(Has(multi, orl)) << orl;
-  if (!printed.empty()) EXPECT_TRUE(Has(multi, printed)) << printed;
+  if (!printed.empty()) {
+    EXPECT_TRUE(Has(multi, printed)) << printed;
+  }
   // Each cell's "Ins. Loss at #n" line prints row n's Ins.Loss cell of its trace's table.
   std::size_t at = 0;
   for (const EventTableView* table : {&a, &b}) {
