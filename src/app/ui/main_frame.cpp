@@ -43,6 +43,7 @@ CMainFrame::CMainFrame(CommandTable& commands, Callbacks callbacks, QWidget* par
   m_mdiArea = new QMdiArea(this);
   m_mdiArea->setBackground(palette().brush(QPalette::Dark));
   setCentralWidget(m_mdiArea);
+  m_mdiArea->viewport()->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -233,9 +234,15 @@ void CMainFrame::KeepFrameOnScreen() {
   if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
 }
 
-void CMainFrame::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  if (!isMinimized() && m_callbacks.relayoutPanes) m_callbacks.relayoutPanes();
+// The panes tile the area that holds them, which changes size with the frame and also on its own:
+// when a bar is shown or hidden, or the menu bar changes height as the pane menu replaces the
+// frame's own.
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_mdiArea->viewport() && event->type() == QEvent::Resize && !isMinimized() &&
+      m_callbacks.relayoutPanes) {
+    m_callbacks.relayoutPanes();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::changeEvent(QEvent* event) {

@@ -27,7 +27,7 @@ class CMainFrame final : public QMainWindow {
   struct Callbacks {
     std::function<void(const std::string&)> openCommandLine;  ///< a second start's command line
     std::function<void(const std::string&)> openRecentFile;   ///< a recent-file entry was chosen
-    std::function<void()> relayoutPanes;                       ///< the frame was resized (not minimised)
+    std::function<void()> relayoutPanes;                       ///< the pane area was resized (not minimised)
     std::function<bool()> canClose;                            ///< the save prompt before the program ends
   };
 
@@ -53,7 +53,7 @@ class CMainFrame final : public QMainWindow {
   QToolBar* ToolBar() const { return m_toolBar; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

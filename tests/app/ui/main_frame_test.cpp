@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
@@ -167,17 +168,30 @@ TEST_F(MainFrameTest, RecentFilesAreListedUnderTheFileMenu) {
   EXPECT_FALSE(file->actions()[file->actions().size() - 2]->isEnabled());
 }
 
-TEST_F(MainFrameTest, ResizingLaysThePanesOutAgainUnlessMinimised) {
+TEST_F(MainFrameTest, ResizingThePaneAreaLaysThePanesOutAgainUnlessMinimised) {
   frame->show();
   relayouts = 0;
   frame->resize(800, 600);
   QApplication::processEvents();
   EXPECT_GT(relayouts, 0);
 
+  // Hiding a bar or changing the menu bar's height resizes the pane area, not the frame.
+  for (const int command : {CmdShowToolbar, CmdShowStatusBar}) {
+    SCOPED_TRACE(command);
+    const QSize frameSize = frame->size();
+    const QSize area = frame->MdiArea()->viewport()->size();
+    relayouts = 0;
+    commands.Execute(command);
+    QApplication::processEvents();
+    ASSERT_EQ(frame->size(), frameSize);
+    ASSERT_NE(frame->MdiArea()->viewport()->size(), area);
+    EXPECT_GT(relayouts, 0);
+  }
+
   frame->setWindowState(Qt::WindowMinimized);
   relayouts = 0;
-  QResizeEvent shrink(QSize(10, 10), frame->size());
-  QApplication::sendEvent(frame.get(), &shrink);
+  QResizeEvent shrink(QSize(10, 10), frame->MdiArea()->viewport()->size());
+  QApplication::sendEvent(frame->MdiArea()->viewport(), &shrink);
   EXPECT_EQ(relayouts, 0);
 
   frame->setWindowState(Qt::WindowNoState);
