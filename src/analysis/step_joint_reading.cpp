@@ -53,9 +53,10 @@ double Dot(const Column& a, const Column& b) {
   return sum;
 }
 
-// The inverse of the symmetric m x m matrix `a` (row-major); none where it is singular.
-std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
-  std::vector<double> inverse(static_cast<std::size_t>(m * m), 0.0);
+// The inverse of the symmetric m x m matrix `a` (row-major) into `inverse`; false where it is
+// singular. Overwrites `a`.
+bool Invert(std::vector<double>& a, int m, std::vector<double>& inverse) {
+  inverse.assign(static_cast<std::size_t>(m * m), 0.0);
   const auto at = [m](std::vector<double>& v, int r, int c) -> double& {
     return v[static_cast<std::size_t>(r * m + c)];
   };
@@ -66,7 +67,7 @@ std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
       if (std::fabs(at(a, r, c)) > std::fabs(at(a, pivot, c))) pivot = r;
     }
     // Written so that a pivot that is not a number ends the inversion too.
-    if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return std::nullopt;
+    if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return false;
     for (int k = 0; k < m; ++k) {
       std::swap(at(a, c, k), at(a, pivot, k));
       std::swap(at(inverse, c, k), at(inverse, pivot, k));
@@ -85,7 +86,7 @@ std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
       }
     }
   }
-  return inverse;
+  return true;
 }
 
 // The terms of a fit over the stretch's means, with their products. The columns are the stretch's.
@@ -213,9 +214,12 @@ class StretchFit {
       more.products[r * (m + 1) + m] = more.products[m * (m + 1) + r] = product;
     }
     more.products[m * (m + 1) + m] = Product(column, column);
-    more.moments = terms.moments;
+    // Reserved first: a copy holds no room for the term added.
+    more.moments.reserve(m + 1);
+    more.moments.assign(terms.moments.begin(), terms.moments.end());
     more.moments.push_back(Product(column, means_));
-    more.columns = terms.columns;
+    more.columns.reserve(m + 1);
+    more.columns.assign(terms.columns.begin(), terms.columns.end());
     more.columns.push_back(&column);
     return more;
   }
@@ -223,10 +227,10 @@ class StretchFit {
   // The products of `column` with the ramp of a step at the start of each block: the column's sum
   // behind the ramp less its few means on it. Each block's sum runs over the ramp in the same order
   // as alone, the blocks side by side.
-  std::vector<double> RampProducts(const Column& column) const {
+  void RampProducts(const Column& column, std::vector<double>& products) const {
     const std::size_t blocks = column.size();
     const Column& behind = SumsBehind(column);
-    std::vector<double> products(blocks, 0.0);
+    products.assign(blocks, 0.0);
     double* product = products.data();
     const double* on = column.data();
     for (std::size_t k = 0; k < rampShape_.size(); ++k) {
@@ -234,7 +238,6 @@ class StretchFit {
       for (std::size_t b = 0; b + k < blocks; ++b) product[b] += on[b + k] * shape;
     }
     for (std::size_t b = 0; b < blocks; ++b) product[b] -= behind[std::min(b + rampShape_.size(), blocks)];
-    return products;
   }
 
   // Read once for every search that fits `column`, one of the stretch's.
@@ -242,8 +245,8 @@ class StretchFit {
     const auto [made, added] = rampReadings_.try_emplace(&column);
     RampReading& reading = made->second;
     if (!added) return reading;
-    reading.products = RampProducts(column);
-    reading.differences = PulseDifferences(column);
+    RampProducts(column, reading.products);
+    PulseDifferences(column, reading.differences);
     const Column& d = reading.differences;
     reading.reach = {static_cast<int>(d.size()), 0};
     for (std::size_t i = 0; i < d.size(); ++i) {
@@ -259,39 +262,45 @@ class StretchFit {
   // of it the fitted terms took away given back. None where the fit is singular or leaves fewer
   // pulse lengths than it has terms.
   std::optional<Fit> Solve(const Terms& terms) const {
-    std::optional<Fit> fit = SolveOnly(terms);
-    if (!fit) return fit;
-    std::vector<double> differences = fit->differences;
+    std::optional<Fit> fit{std::in_place};
+    if (!SolveOnly(terms, *fit)) return std::nullopt;
+    std::vector<double>& differences = noiseDifferences_;
+    differences.assign(fit->differences.begin(), fit->differences.end());
     fit->noise = Noise(differences, static_cast<int>(terms.columns.size()));
     return fit;
   }
 
   // Solve without the noise, for a search for steps that reads the noise of each step it weighs
   // rather than of the fit; where the stretch reads its own noise, with the residuals' pulse-mean
-  // differences that noise is read from.
-  std::optional<Fit> SolveOnly(const Terms& terms) const {
+  // differences that noise is read from. Into `fit`, whose storage a search reuses from round to
+  // round; false, and `fit` of no use, where there is none.
+  bool SolveOnly(const Terms& terms, Fit& fit) const {
     const int m = static_cast<int>(terms.columns.size());
-    if (!Holds(m)) return std::nullopt;
-    std::optional<std::vector<double>> inverse = Inverse(terms.products, m);
-    if (!inverse) return std::nullopt;
-    Fit fit;
+    if (!Holds(m)) return false;
+    std::vector<double>& products = inverting_;
+    products.assign(terms.products.begin(), terms.products.end());
+    if (!Invert(products, m, fit.inverse)) return false;
     fit.coefficients.assign(static_cast<std::size_t>(m), 0.0);
     for (int r = 0; r < m; ++r) {
       for (int c = 0; c < m; ++c) {
         fit.coefficients[static_cast<std::size_t>(r)] +=
-            (*inverse)[static_cast<std::size_t>(r * m + c)] * terms.moments[static_cast<std::size_t>(c)];
+            fit.inverse[static_cast<std::size_t>(r * m + c)] * terms.moments[static_cast<std::size_t>(c)];
       }
     }
-    fit.residuals = means_;
+    fit.residuals.assign(means_.begin(), means_.end());
     double* residuals = fit.residuals.data();
     for (int t = 0; t < m; ++t) {
       const double coefficient = fit.coefficients[static_cast<std::size_t>(t)];
       const double* column = terms.columns[static_cast<std::size_t>(t)]->data();
       for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
     }
-    if (ReadsOwnNoise()) fit.differences = PulseDifferences(fit.residuals);
-    fit.inverse = std::move(*inverse);
-    return fit;
+    if (ReadsOwnNoise()) {
+      PulseDifferences(fit.residuals, fit.differences);
+    } else {
+      fit.differences.clear();
+    }
+    fit.noise = 0.0;
+    return true;
   }
 
   // The noise of a pulse mean a fit of `terms` terms leaves whose residuals' pulse-mean
@@ -316,19 +325,18 @@ class StretchFit {
   }
 
   // The differences of the pulse means of `values`, two pulse lengths apart, as the noise along
-  // the trace is measured.
-  std::vector<double> PulseDifferences(const Column& values) const {
+  // the trace is measured, into `differences`.
+  void PulseDifferences(const Column& values, std::vector<double>& differences) const {
     const int perPulse = PerPulse();
     std::vector<double>& left = runningSums_;
     left.assign(values.size() + 1, 0.0);
     for (std::size_t j = 0; j < values.size(); ++j) left[j + 1] = left[j] + values[j];
-    std::vector<double> differences;
+    differences.clear();
     differences.reserve(values.size() / static_cast<std::size_t>(PulseStride()) + 1);
     const auto pulseMean = [&](int j) {
       return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
     };
     AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, PulseStride(), differences);
-    return differences;
   }
 
   // Whether a fit's noise is read from what it leaves, not the receiver's read beyond the stretch.
@@ -420,6 +428,8 @@ class StretchFit {
   std::map<std::pair<const Column*, const Column*>, double> products_;
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
+  mutable std::vector<double> inverting_;         // of the products a fit inverts
+  mutable std::vector<double> noiseDifferences_;  // of the differences a fit's noise is read from
   Column rampSums_;
   Column rampSquares_;
   std::vector<double> searchProducts_;
@@ -518,7 +528,7 @@ class OneStepMore {
     terms_ = &terms;
     fit_ = &fit;
     previousInverse_ = fit.inverse;
-    alongs_ = stretch_.RampProducts(fit.residuals);
+    stretch_.RampProducts(fit.residuals, alongs_);
     residualDifferences_ = fit.differences;
   }
 
@@ -652,13 +662,12 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   std::vector<char> near;
   std::vector<long> peaks;
   OneStepMore more(stretch);
-  std::optional<Fit> current;
+  Fit current;
   int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
-    current = stretch.SolveOnly(terms);
-    if (!current) break;
-    more.Fitted(terms, *current, added);
+    if (!stretch.SolveOnly(terms, current)) break;
+    more.Fitted(terms, current, added);
     for (std::size_t j = 0; j < open.size(); ++j) {
       reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
