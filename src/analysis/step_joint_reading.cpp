@@ -1,7 +1,9 @@
 #include "analysis/step_joint_reading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -377,6 +379,14 @@ class StretchFit {
     receiverNoise_ = power / PowerOfLevel(level_);
   }
 
+  // What a fit afresh of the same terms would hold of the noise, for `fit` made while the noise
+  // was read from what it leaves: the receiver's, where that is read now.
+  void ReadNoiseAfresh(Fit& fit) const {
+    if (ReadsOwnNoise()) return;
+    fit.differences.clear();
+    fit.noise = receiverNoise_;
+  }
+
   // Every later fit's line is `line`, one Line gave.
   void SetLine(const Terms& line) { line_ = line; }
 
@@ -725,9 +735,23 @@ struct JointReading::Stretch {
     return *ownSteps;
   }
 
+  // The line and OwnSteps fitted, as a fit afresh would read them now: the terms and their
+  // coefficients are the same whichever noise is read, and are fitted once.
+  std::optional<Fit> OwnFit(int p) {
+    if (!ownFitted) {
+      ownFit = FitSteps(fit, OwnSteps(p));
+      ownFitted = true;
+    }
+    std::optional<Fit> now = ownFit;
+    if (now) fit.ReadNoiseAfresh(*now);
+    return now;
+  }
+
   StretchFit fit;
   std::vector<char> open;
   std::optional<std::vector<int>> ownSteps;
+  std::optional<Fit> ownFit;
+  bool ownFitted = false;
 };
 
 JointReading::JointReading(std::span<const TracePoint> raw, int first, int last, int pulseSamples)
@@ -740,7 +764,7 @@ JointReading::~JointReading() = default;
 FibreReading JointReading::Fibre() {
   if (!stretch_) return {};
   StretchFit& stretch = stretch_->fit;
-  const std::optional<Fit> fit = FitSteps(stretch, stretch_->OwnSteps(p_));
+  const std::optional<Fit> fit = stretch_->OwnFit(p_);
   if (!fit) return {};
   return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
           stretch.Degrees(*fit)};
@@ -769,9 +793,12 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   if (pooled) stretch.UseReceiverNoise(fibre.powerNoise);
   const double standOut = pooled ? kPooledStandOutSigmas : kStepStandOutSigmas;
   if (!leans && pooled) found = FindSteps(stretch, open, p);
-  std::optional<Fit> fit = FitSteps(stretch, found);
+  std::optional<Fit> fit = leans || !pooled ? stretch_->OwnFit(p) : FitSteps(stretch, found);
   if (!fit) return readings;
   const Terms unleaned = stretch.Line();
+  // A lean as strong as the one before finds the steps it found, and fits them as it did.
+  double leanedBy = 0.0;
+  std::optional<Fit> leanedFit;
   for (int lean = 0; leans && lean < kLeans; ++lean) {
     if (lean > 0) {
       stretch.SetLine(unleaned);
@@ -781,13 +808,20 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
     const double apart = fit->coefficients[kSlopeTerm] - slope.slope;
     const double variance =
         slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
-    stretch.LeanSlopeOn(slope.slope, stretch.MeanVariance(*fit) / variance);
+    const double weight = stretch.MeanVariance(*fit) / variance;
+    stretch.LeanSlopeOn(slope.slope, weight);
+    if (lean > 0 && std::bit_cast<std::uint64_t>(weight) == std::bit_cast<std::uint64_t>(leanedBy)) {
+      fit = std::move(leanedFit);
+      break;
+    }
     std::vector<int> leaning = FindSteps(stretch, open, p);
     const bool same = leaning == found;
     found = std::move(leaning);
     fit = FitSteps(stretch, found);
     if (!fit) return readings;
     if (same) break;
+    leanedBy = weight;
+    leanedFit = fit;
   }
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
   // step is listed: it stays in the fit only.
