@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -16,6 +15,7 @@
 
 #include "analysis/analysis_terms.h"
 #include "analysis/pulse_noise.h"
+#include "platform/vector_clones.h"
 
 namespace {
 
@@ -89,6 +89,23 @@ bool Invert(std::vector<double>& a, int m, std::vector<double>& inverse) {
     }
   }
   return true;
+}
+
+// The products of the column `on` of `blocks` means with the ramp of a step at the start of each
+// block, into `products`: the ramp's `shaped` means over the blocks it changes in, then -1 to the
+// column's end, whose sums from each mean on are `behind`. Each block's sum runs over the ramp in
+// the same order as alone, the blocks side by side, so vectors of any width give the same sums.
+LUMIVANE_VECTOR_CLONES void AddRampProducts(const double* __restrict on, const double* __restrict behind,
+                                            std::size_t blocks, const double* __restrict shape, std::size_t shaped,
+                                            double* __restrict products) {
+  for (std::size_t b = 0; b < blocks; ++b) products[b] = 0.0;
+  for (std::size_t k = 0; k < shaped; ++k) {
+    for (std::size_t b = 0; b + k < blocks; ++b) products[b] += on[b + k] * shape[k];
+  }
+  // Past the last ramp that ends inside the column the sum behind it is 0.
+  const std::size_t ended = blocks > shaped ? blocks - shaped : 0;
+  for (std::size_t b = 0; b < ended; ++b) products[b] -= behind[b + shaped];
+  for (std::size_t b = ended; b < blocks; ++b) products[b] -= behind[blocks];
 }
 
 // The terms of a fit over the stretch's means, with their products. The columns are the stretch's.
@@ -230,16 +247,9 @@ class StretchFit {
   // behind the ramp less its few means on it. Each block's sum runs over the ramp in the same order
   // as alone, the blocks side by side.
   void RampProducts(const Column& column, std::vector<double>& products) const {
-    const std::size_t blocks = column.size();
-    const Column& behind = SumsBehind(column);
-    products.assign(blocks, 0.0);
-    double* product = products.data();
-    const double* on = column.data();
-    for (std::size_t k = 0; k < rampShape_.size(); ++k) {
-      const double shape = rampShape_[k];
-      for (std::size_t b = 0; b + k < blocks; ++b) product[b] += on[b + k] * shape;
-    }
-    for (std::size_t b = 0; b < blocks; ++b) product[b] -= behind[std::min(b + rampShape_.size(), blocks)];
+    products.resize(column.size());
+    AddRampProducts(column.data(), SumsBehind(column).data(), column.size(), rampShape_.data(), rampShape_.size(),
+                    products.data());
   }
 
   // Read once for every search that fits `column`, one of the stretch's.
@@ -415,12 +425,21 @@ class StretchFit {
 
   // The product of two of the stretch's columns, or of one with the means.
   double Product(const Column& a, const Column& b) {
-    const Column* first = &a;
-    const Column* second = &b;
-    if (std::less<const Column*>()(second, first)) std::swap(first, second);
-    const auto [made, added] = products_.try_emplace({first, second}, 0.0);
-    if (added) made->second = Dot(a, b);
-    return made->second;
+    const std::size_t i = ColumnIndex(a);
+    const std::size_t j = ColumnIndex(b);
+    const std::size_t at = std::max(i, j) * (std::max(i, j) + 1) / 2 + std::min(i, j);
+    if (at >= products_.size()) products_.resize(at + 1);
+    std::optional<double>& product = products_[at];
+    if (!product) product = Dot(a, b);
+    return *product;
+  }
+
+  // The place of `column` among those a product was taken of: a stretch's fits hold a few dozen.
+  std::size_t ColumnIndex(const Column& column) {
+    const auto known = std::find(productColumns_.begin(), productColumns_.end(), &column);
+    if (known != productColumns_.end()) return static_cast<std::size_t>(known - productColumns_.begin());
+    productColumns_.push_back(&column);
+    return productColumns_.size() - 1;
   }
 
   int first_;
@@ -435,7 +454,9 @@ class StretchFit {
   double receiverNoise_ = 0.0;  // of a pulse mean: the receiver's carried to the stretch's level
   Terms line_;
   std::map<int, Column> steps_;  // by place
-  std::map<std::pair<const Column*, const Column*>, double> products_;
+  // Of every two columns, by their places among productColumns_: the triangle of the larger place.
+  std::vector<std::optional<double>> products_;
+  std::vector<const Column*> productColumns_;
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
   mutable std::vector<double> inverting_;         // of the products a fit inverts
