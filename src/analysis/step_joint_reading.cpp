@@ -153,7 +153,8 @@ class StretchFit {
       means_[static_cast<std::size_t>(j)] = sum / block_;
       places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
-    line_ = With(With(Terms{}, ones_), places_);
+    Add(line_, ones_);
+    Add(line_, places_);
     double sum = 0.0;
     for (const double mean : means_) sum += mean;
     level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
@@ -221,26 +222,36 @@ class StretchFit {
   // Whether the stretch holds more pulse lengths than a fit of `terms` terms has.
   bool Holds(int terms) const { return static_cast<double>(Blocks()) / PerPulse() > terms; }
 
-  // The terms and `column`, one of the stretch's. The products of two columns are taken once for
-  // every fit that holds both.
-  Terms With(const Terms& terms, const Column& column) {
+  // `column`, one of the stretch's, added to the terms in place. The products of two columns are
+  // taken once for every fit that holds both.
+  void Add(Terms& terms, const Column& column) {
     const std::size_t m = terms.columns.size();
-    Terms more;
-    more.products.assign((m + 1) * (m + 1), 0.0);
-    for (std::size_t r = 0; r < m; ++r) {
-      for (std::size_t c = 0; c < m; ++c) more.products[r * (m + 1) + c] = terms.products[r * m + c];
-      const double product = Product(*terms.columns[r], column);
-      more.products[r * (m + 1) + m] = more.products[m * (m + 1) + r] = product;
+    std::vector<double>& products = terms.products;
+    products.resize((m + 1) * (m + 1));
+    // Each row moves to its wider place, the last first: every place written lies past those of the
+    // rows still to move.
+    for (std::size_t r = m; r-- > 0;) {
+      for (std::size_t c = m; c-- > 0;) products[r * (m + 1) + c] = products[r * m + c];
     }
-    more.products[m * (m + 1) + m] = Product(column, column);
-    // Reserved first: a copy holds no room for the term added.
-    more.moments.reserve(m + 1);
-    more.moments.assign(terms.moments.begin(), terms.moments.end());
-    more.moments.push_back(Product(column, means_));
-    more.columns.reserve(m + 1);
-    more.columns.assign(terms.columns.begin(), terms.columns.end());
-    more.columns.push_back(&column);
-    return more;
+    for (std::size_t r = 0; r < m; ++r) {
+      const double product = Product(*terms.columns[r], column);
+      products[r * (m + 1) + m] = products[m * (m + 1) + r] = product;
+    }
+    products[m * (m + 1) + m] = Product(column, column);
+    terms.moments.push_back(Product(column, means_));
+    terms.columns.push_back(&column);
+  }
+
+  // The terms and `column`, one of the stretch's.
+  Terms With(Terms terms, const Column& column) {
+    Add(terms, column);
+    return terms;
+  }
+
+  // Working storage of the terms of one fit at a time, from the line on.
+  Terms& FitTerms() {
+    fitTerms_ = line_;
+    return fitTerms_;
   }
 
   // The products of `column` with the ramp of a step at the start of each block: the column's sum
@@ -271,15 +282,15 @@ class StretchFit {
 
   // The least-squares fit of the terms and the noise of its residuals: the pulse means of what the
   // fit leaves, two pulse lengths apart, as the noise along the trace is measured, with the share
-  // of it the fitted terms took away given back. None where the fit is singular or leaves fewer
-  // pulse lengths than it has terms.
-  std::optional<Fit> Solve(const Terms& terms) const {
-    std::optional<Fit> fit{std::in_place};
-    if (!SolveOnly(terms, *fit)) return std::nullopt;
+  // of it the fitted terms took away given back. Into `fit`, whose storage the caller may reuse;
+  // false, and `fit` of no use, where the fit is singular or leaves fewer pulse lengths than it has
+  // terms.
+  bool Solve(const Terms& terms, Fit& fit) const {
+    if (!SolveOnly(terms, fit)) return false;
     std::vector<double>& differences = noiseDifferences_;
-    differences.assign(fit->differences.begin(), fit->differences.end());
-    fit->noise = Noise(differences, static_cast<int>(terms.columns.size()));
-    return fit;
+    differences.assign(fit.differences.begin(), fit.differences.end());
+    fit.noise = Noise(differences, static_cast<int>(terms.columns.size()));
+    return true;
   }
 
   // Solve without the noise, for a search for steps that reads the noise of each step it weighs
@@ -453,6 +464,7 @@ class StretchFit {
   double receiverPower_ = 0.0;
   double receiverNoise_ = 0.0;  // of a pulse mean: the receiver's carried to the stretch's level
   Terms line_;
+  Terms fitTerms_;
   std::map<int, Column> steps_;  // by place
   // Of every two columns, by their places among productColumns_: the triangle of the larger place.
   std::vector<std::optional<double>> products_;
@@ -467,11 +479,11 @@ class StretchFit {
   std::vector<double> searchFitted_;
 };
 
-// The line and the steps at `places` fitted together.
-std::optional<Fit> FitSteps(StretchFit& stretch, std::span<const int> places) {
-  Terms terms = stretch.Line();
-  for (const int at : places) terms = stretch.With(terms, stretch.Step(at));
-  return stretch.Solve(terms);
+// The line and the steps at `places` fitted together, into `fit`; false where there is no fit.
+bool FitSteps(StretchFit& stretch, std::span<const int> places, Fit& fit) {
+  Terms& terms = stretch.FitTerms();
+  for (const int at : places) stretch.Add(terms, stretch.Step(at));
+  return stretch.Solve(terms, fit);
 }
 
 // The steps read at `places`, in their order, each with the fibre between it and its neighbours.
@@ -694,6 +706,7 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   std::vector<long> peaks;
   OneStepMore more(stretch);
   Fit current;
+  Fit afresh;
   int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
@@ -711,9 +724,8 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
       if (!near[j] || reductions[j] <= 0.0) continue;
       std::optional<double> sigmas = more.Sigmas(static_cast<int>(j), clearest);
       if (!sigmas) {
-        const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))));
-        if (!fit) continue;
-        sigmas = std::fabs(fit->coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(*fit, term);
+        if (!stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))), afresh)) continue;
+        sigmas = std::fabs(afresh.coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(afresh, term);
       }
       if (*sigmas >= clearest) {
         clearest = *sigmas;
@@ -726,7 +738,7 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     for (std::size_t j = 0; j < open.size(); ++j) {
       if (std::abs(stretch.Start(static_cast<int>(j)) - found.back()) < p) taken[j] = 1;
     }
-    terms = stretch.With(terms, stretch.Step(found.back()));
+    stretch.Add(terms, stretch.Step(found.back()));
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -756,16 +768,19 @@ struct JointReading::Stretch {
     return *ownSteps;
   }
 
-  // The line and OwnSteps fitted, as a fit afresh would read them now: the terms and their
-  // coefficients are the same whichever noise is read, and are fitted once.
-  std::optional<Fit> OwnFit(int p) {
+  // The line and OwnSteps fitted into `now` as a fit afresh would read them now: the terms and
+  // their coefficients are the same whichever noise is read, and are fitted once. False where
+  // there is no fit.
+  bool OwnFit(int p, Fit& now) {
     if (!ownFitted) {
-      ownFit = FitSteps(fit, OwnSteps(p));
+      Fit fitted;
+      if (FitSteps(fit, OwnSteps(p), fitted)) ownFit = std::move(fitted);
       ownFitted = true;
     }
-    std::optional<Fit> now = ownFit;
-    if (now) fit.ReadNoiseAfresh(*now);
-    return now;
+    if (!ownFit) return false;
+    now = *ownFit;
+    fit.ReadNoiseAfresh(now);
+    return true;
   }
 
   StretchFit fit;
@@ -785,10 +800,10 @@ JointReading::~JointReading() = default;
 FibreReading JointReading::Fibre() {
   if (!stretch_) return {};
   StretchFit& stretch = stretch_->fit;
-  const std::optional<Fit> fit = stretch_->OwnFit(p_);
-  if (!fit) return {};
-  return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
-          stretch.Degrees(*fit)};
+  Fit fit;
+  if (!stretch_->OwnFit(p_, fit)) return {};
+  return {{fit.coefficients[kSlopeTerm], stretch.Variance(fit, kSlopeTerm)}, stretch.PowerNoise(fit),
+          stretch.Degrees(fit)};
 }
 
 StretchReadings JointReading::Read(std::span<const int> places, double threshold, const FibreReading& fibre) {
@@ -814,32 +829,30 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   if (pooled) stretch.UseReceiverNoise(fibre.powerNoise);
   const double standOut = pooled ? kPooledStandOutSigmas : kStepStandOutSigmas;
   if (!leans && pooled) found = FindSteps(stretch, open, p);
-  std::optional<Fit> fit = leans || !pooled ? stretch_->OwnFit(p) : FitSteps(stretch, found);
-  if (!fit) return readings;
+  Fit fit;
+  if (!(leans || !pooled ? stretch_->OwnFit(p, fit) : FitSteps(stretch, found, fit))) return readings;
   const Terms unleaned = stretch.Line();
   // A lean as strong as the one before finds the steps it found, and fits them as it did.
   double leanedBy = 0.0;
-  std::optional<Fit> leanedFit;
+  Fit leanedFit;
   for (int lean = 0; leans && lean < kLeans; ++lean) {
     if (lean > 0) {
       stretch.SetLine(unleaned);
-      fit = FitSteps(stretch, found);
-      if (!fit) return readings;
+      if (!FitSteps(stretch, found, fit)) return readings;
     }
-    const double apart = fit->coefficients[kSlopeTerm] - slope.slope;
+    const double apart = fit.coefficients[kSlopeTerm] - slope.slope;
     const double variance =
-        slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
-    const double weight = stretch.MeanVariance(*fit) / variance;
+        slope.variance + std::max(0.0, apart * apart - stretch.Variance(fit, kSlopeTerm) - slope.variance);
+    const double weight = stretch.MeanVariance(fit) / variance;
     stretch.LeanSlopeOn(slope.slope, weight);
     if (lean > 0 && std::bit_cast<std::uint64_t>(weight) == std::bit_cast<std::uint64_t>(leanedBy)) {
-      fit = std::move(leanedFit);
+      std::swap(fit, leanedFit);
       break;
     }
     std::vector<int> leaning = FindSteps(stretch, open, p);
     const bool same = leaning == found;
     found = std::move(leaning);
-    fit = FitSteps(stretch, found);
-    if (!fit) return readings;
+    if (!FitSteps(stretch, found, fit)) return readings;
     if (same) break;
     leanedBy = weight;
     leanedFit = fit;
@@ -847,7 +860,7 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
   // step is listed: it stays in the fit only.
   const auto inside = [&](int at, int front, int back) { return at - first >= front && last - (at + p) >= back; };
-  for (const ScannedStep& step : Readings(stretch, *fit, found, first, last, p)) {
+  for (const ScannedStep& step : Readings(stretch, fit, found, first, last, p)) {
     if (inside(step.at, LeastStepWindow(p), b) && std::fabs(step.loss) >= threshold &&
         std::fabs(step.loss) >= standOut * step.sigma) {
       readings.steps.push_back(step);
@@ -855,6 +868,7 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   }
   // Each place is read in the fit of the changes found elsewhere; a step found at it is what the
   // trace shows there.
+  Fit placed;
   for (std::size_t i = 0; i < places.size(); ++i) {
     const int k = places[i];
     PlaceReading& reading = readings.atPlaces[i];
@@ -869,9 +883,8 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
     std::copy_if(found.begin(), found.end(), std::back_inserter(around), [&](int at) { return std::abs(at - k) >= p; });
     around.push_back(k);
     std::sort(around.begin(), around.end());
-    const std::optional<Fit> placed = FitSteps(stretch, around);
-    if (!placed) continue;
-    const std::vector<ScannedStep> steps = Readings(stretch, *placed, around, first, last, p);
+    if (!FitSteps(stretch, around, placed)) continue;
+    const std::vector<ScannedStep> steps = Readings(stretch, placed, around, first, last, p);
     const auto at = std::find_if(steps.begin(), steps.end(), [&](const ScannedStep& step) { return step.at == k; });
     reading.kind = PlaceReading::Kind::Read;
     reading.atPlace = reading.placed = *at;
