@@ -540,8 +540,9 @@ class OneStepMore {
         squares_(stretch.RampSquares()), rampSums_(stretch.RampSums()) {}
 
   // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
-  // ramp at the start of `added`.
-  void Fitted(const Terms& terms, const Fit& fit, int added) {
+  // ramp at the start of `added`. The blocks `taken` are read no more: their shares are left as
+  // they were, the added one's as the call before needs it.
+  void Fitted(const Terms& terms, const Fit& fit, int added, const std::vector<char>& taken) {
     const std::size_t m = terms.columns.size();
     if (terms_ == nullptr) {
       for (const Column* column : terms.columns) AddTerm(*column);
@@ -562,6 +563,7 @@ class OneStepMore {
       const double left = squares_[at] - fitted_[at];
       AddTerm(*terms.columns.back());
       for (std::size_t block = 0; block < fitted_.size(); ++block) {
+        if (taken[block]) continue;
         const double* u = ProductsOf(block);
         double across = u[m - 1];
         for (std::size_t t = 0; t + 1 < m; ++t) across -= u[t] * solved[t];
@@ -711,7 +713,7 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
     if (!stretch.SolveOnly(terms, current)) break;
-    more.Fitted(terms, current, added);
+    more.Fitted(terms, current, added, taken);
     for (std::size_t j = 0; j < open.size(); ++j) {
       reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
@@ -735,8 +737,12 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     if (!next) break;
     added = static_cast<int>(*next);
     found.push_back(stretch.Start(added));
-    for (std::size_t j = 0; j < open.size(); ++j) {
-      if (std::abs(stretch.Start(static_cast<int>(j)) - found.back()) < p) taken[j] = 1;
+    // The blocks that start within a pulse length of it, none in front of the one a pulse length before.
+    const int around = (found.back() - p - stretch.Start(0)) / stretch.BlockSamples();
+    for (std::size_t j = static_cast<std::size_t>(std::max(0, around)); j < open.size(); ++j) {
+      const int from = stretch.Start(static_cast<int>(j)) - found.back();
+      if (from >= p) break;
+      if (std::abs(from) < p) taken[j] = 1;
     }
     stretch.Add(terms, stretch.Step(found.back()));
   }
