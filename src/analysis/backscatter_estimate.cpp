@@ -8,6 +8,7 @@
 
 #include "analysis/analysis_terms.h"
 #include "platform/saturate.h"
+#include "platform/vector_clones.h"
 
 namespace {
 
@@ -63,13 +64,12 @@ struct BinSpan {
 
 // Every voter's vote for one candidate slope, counted into the lane rows (bin 0 gathers the invalid).
 // The bins of a block of voters are found first, in a loop free of stores to the counters; where the
-// processor has 256-bit vectors that loop takes them, with the same exact operations. The precision is
+// processor has 512-bit or 256-bit vectors that loop takes them, with the same exact operations. The precision is
 // an argument, not a template parameter, since clang cannot clone a function template per processor.
 // The voters' distances and levels lie in arrays of their own, so a vector loads either at once. The
 // bins voted for lie within `voted`, which the call widens.
-__attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVoteBuffers& voters, double slope,
-                                                                 int offset, bool singlePrecision,
-                                                                 std::vector<std::int32_t>& lanes, BinSpan& voted) {
+LUMIVANE_VECTOR_CLONES void CastVotes(const SlopeVoteBuffers& voters, double slope, int offset, bool singlePrecision,
+                                      std::vector<std::int32_t>& lanes, BinSpan& voted) {
   constexpr std::size_t kBlock = 256;
   std::array<std::int32_t, kBlock> bins;
   const std::size_t total = voters.voterLevels.size();
@@ -94,10 +94,10 @@ __attribute__((target_clones("avx2", "default"))) void CastVotes(const SlopeVote
 }
 
 // The row's votes in the bins [lowest, highest], each the sum of its lanes, which are cleared for the
-// next row. Integer sums in any order are the same; where the processor has 256-bit vectors the loop
-// takes eight bins at once.
-__attribute__((target_clones("avx2", "default"))) void GatherLanes(std::int32_t* __restrict lanes, std::size_t lowest,
-                                                                   std::size_t highest, std::int32_t* __restrict row) {
+// next row. Integer sums in any order are the same; where the processor has wide vectors the loop
+// takes sixteen or eight bins at once.
+LUMIVANE_VECTOR_CLONES void GatherLanes(std::int32_t* __restrict lanes, std::size_t lowest, std::size_t highest,
+                                        std::int32_t* __restrict row) {
   for (std::size_t b = lowest; b <= highest; ++b) {
     std::int32_t sum = 0;
     for (std::size_t l = 0; l < kVoteLanes; ++l) {
@@ -109,8 +109,7 @@ __attribute__((target_clones("avx2", "default"))) void GatherLanes(std::int32_t*
 }
 
 // The most votes of a bin in [first, last] of the row.
-__attribute__((target_clones("avx2", "default"))) std::int32_t MostVotes(const std::int32_t* row, std::size_t first,
-                                                                         std::size_t last) {
+LUMIVANE_VECTOR_CLONES std::int32_t MostVotes(const std::int32_t* row, std::size_t first, std::size_t last) {
   std::int32_t most = 0;
   for (std::size_t b = first; b <= last; ++b) most = std::max(most, row[b]);
   return most;

@@ -11,6 +11,7 @@
 #include "analysis/event_list_helpers.h"
 #include "analysis/line_fit.h"
 #include "analysis/robust_spread.h"
+#include "platform/vector_clones.h"
 
 namespace {
 
@@ -89,14 +90,13 @@ double RiseThreshold(const RiseScan& scan, BaseRule rule, int base) {
 // is flatter than the limit, and whether j lies no lower than the sample before. In noise each test
 // is a coin toss that a branch per sample would mispredict half the time; the scan instead finds the
 // next sample that ends a run in the bits. The slopes of a word are divided first, exactly as one by
-// one, in 256-bit vectors where the processor has them.
+// one, in 512-bit or 256-bit vectors where the processor has them.
 struct StepBits {
   std::uint64_t flat = 0;
   std::uint64_t rising = 0;
 };
 
-__attribute__((target_clones("avx2", "default"))) StepBits StepBitsFrom(const TracePoint* points, int first,
-                                                                        int count, double limit) {
+LUMIVANE_VECTOR_CLONES StepBits StepBitsFrom(const TracePoint* points, int first, int count, double limit) {
   std::array<double, 64> slopes;
   for (int k = 0; k < count; ++k) {
     const TracePoint& p = points[first + k - 1];

@@ -63,7 +63,8 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
   const int n = static_cast<int>(slopes.size());
   sumsFirst_ = std::clamp(from - halfStretch_, 0, n);
   const int sumsLast = std::clamp(to + halfStretch_ + 1, sumsFirst_, n);
-  sums_.assign(static_cast<std::size_t>(sumsLast - sumsFirst_) + 1, 0.0);
+  sums_.resize(static_cast<std::size_t>(sumsLast - sumsFirst_) + 1);
+  sums_[0] = 0.0;
   double sum = 0.0;
   for (int i = sumsFirst_; i < sumsLast; ++i) {
     sum += slopes[static_cast<std::size_t>(i)].slope;
@@ -72,9 +73,9 @@ SlopeDeparture::SlopeDeparture(std::span<const TracePoint> points, std::span<con
   // A short last block joins the one before it.
   const int count = std::max(1, (to - from) / kBlockSamples);
   const auto gapSamples = static_cast<std::size_t>(std::max(to - from, 0));
-  // The stretch slopes of a block whose slopes are steady are never read.
-  stretch_.assign(gapSamples, 0.0);
-  departs_.assign(gapSamples, 0);
+  // The stretch slopes of a block whose slopes are steady are never read; every sample is judged.
+  stretch_.resize(gapSamples);
+  departs_.resize(gapSamples);
   blocks_.reserve(static_cast<std::size_t>(count));
   std::vector<double> work;
   work.reserve(static_cast<std::size_t>(2 * kBlockSamples / kNoiseStride));  // a last block runs up to two long

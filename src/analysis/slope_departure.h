@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
+#include "sor/cache_line_allocator.h"
 
 /// Judges each sample's slope in the gap [from, to] against the backscatter slope. Where the slopes
 /// are steadier than the tolerance, the sample's own slope decides, as the plain rule has it.
@@ -69,8 +70,11 @@ class SlopeDeparture {
   float reference_;
   int halfStretch_ = 0;
   int sumsFirst_ = 0;         // sample of sums_[0]
-  std::vector<double> sums_;  // running sums of the slopes from sumsFirst_, for the stretch slopes
-  std::vector<double> stretch_;  // stretch slopes from from_ on, where the block is stretched
+  // Every value below is written before it is read: sized without zeros written first.
+  template <typename T>
+  using Values = std::vector<T, lumivane::CacheLineAllocator<T>>;
+  Values<double> sums_;  // running sums of the slopes from sumsFirst_, for the stretch slopes
+  Values<double> stretch_;  // stretch slopes from from_ on, where the block is stretched
   std::vector<Block> blocks_;
-  std::vector<std::uint8_t> departs_;  // 1 where a sample from from_ on departs
+  Values<std::uint8_t> departs_;  // 1 where a sample from from_ on departs
 };

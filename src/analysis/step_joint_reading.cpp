@@ -1,9 +1,10 @@
 #include "analysis/step_joint_reading.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "analysis/analysis_terms.h"
 #include "analysis/pulse_noise.h"
+#include "platform/vector_clones.h"
 
 namespace {
 
@@ -53,9 +55,10 @@ double Dot(const Column& a, const Column& b) {
   return sum;
 }
 
-// The inverse of the symmetric m x m matrix `a` (row-major); none where it is singular.
-std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
-  std::vector<double> inverse(static_cast<std::size_t>(m * m), 0.0);
+// The inverse of the symmetric m x m matrix `a` (row-major) into `inverse`; false where it is
+// singular. Overwrites `a`.
+bool Invert(std::vector<double>& a, int m, std::vector<double>& inverse) {
+  inverse.assign(static_cast<std::size_t>(m * m), 0.0);
   const auto at = [m](std::vector<double>& v, int r, int c) -> double& {
     return v[static_cast<std::size_t>(r * m + c)];
   };
@@ -66,7 +69,7 @@ std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
       if (std::fabs(at(a, r, c)) > std::fabs(at(a, pivot, c))) pivot = r;
     }
     // Written so that a pivot that is not a number ends the inversion too.
-    if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return std::nullopt;
+    if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return false;
     for (int k = 0; k < m; ++k) {
       std::swap(at(a, c, k), at(a, pivot, k));
       std::swap(at(inverse, c, k), at(inverse, pivot, k));
@@ -85,7 +88,24 @@ std::optional<std::vector<double>> Inverse(std::vector<double> a, int m) {
       }
     }
   }
-  return inverse;
+  return true;
+}
+
+// The products of the column `on` of `blocks` means with the ramp of a step at the start of each
+// block, into `products`: the ramp's `shaped` means over the blocks it changes in, then -1 to the
+// column's end, whose sums from each mean on are `behind`. Each block's sum runs over the ramp in
+// the same order as alone, the blocks side by side, so vectors of any width give the same sums.
+LUMIVANE_VECTOR_CLONES void AddRampProducts(const double* __restrict on, const double* __restrict behind,
+                                            std::size_t blocks, const double* __restrict shape, std::size_t shaped,
+                                            double* __restrict products) {
+  for (std::size_t b = 0; b < blocks; ++b) products[b] = 0.0;
+  for (std::size_t k = 0; k < shaped; ++k) {
+    for (std::size_t b = 0; b + k < blocks; ++b) products[b] += on[b + k] * shape[k];
+  }
+  // Past the last ramp that ends inside the column the sum behind it is 0.
+  const std::size_t ended = blocks > shaped ? blocks - shaped : 0;
+  for (std::size_t b = 0; b < ended; ++b) products[b] -= behind[b + shaped];
+  for (std::size_t b = ended; b < blocks; ++b) products[b] -= behind[blocks];
 }
 
 // The terms of a fit over the stretch's means, with their products. The columns are the stretch's.
@@ -133,7 +153,8 @@ class StretchFit {
       means_[static_cast<std::size_t>(j)] = sum / block_;
       places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
-    line_ = With(With(Terms{}, ones_), places_);
+    Add(line_, ones_);
+    Add(line_, places_);
     double sum = 0.0;
     for (const double mean : means_) sum += mean;
     level_ = means_.empty() ? 0.0 : sum / static_cast<double>(means_.size());
@@ -201,40 +222,45 @@ class StretchFit {
   // Whether the stretch holds more pulse lengths than a fit of `terms` terms has.
   bool Holds(int terms) const { return static_cast<double>(Blocks()) / PerPulse() > terms; }
 
-  // The terms and `column`, one of the stretch's. The products of two columns are taken once for
-  // every fit that holds both.
-  Terms With(const Terms& terms, const Column& column) {
+  // `column`, one of the stretch's, added to the terms in place. The products of two columns are
+  // taken once for every fit that holds both.
+  void Add(Terms& terms, const Column& column) {
     const std::size_t m = terms.columns.size();
-    Terms more;
-    more.products.assign((m + 1) * (m + 1), 0.0);
-    for (std::size_t r = 0; r < m; ++r) {
-      for (std::size_t c = 0; c < m; ++c) more.products[r * (m + 1) + c] = terms.products[r * m + c];
-      const double product = Product(*terms.columns[r], column);
-      more.products[r * (m + 1) + m] = more.products[m * (m + 1) + r] = product;
+    std::vector<double>& products = terms.products;
+    products.resize((m + 1) * (m + 1));
+    // Each row moves to its wider place, the last first: every place written lies past those of the
+    // rows still to move.
+    for (std::size_t r = m; r-- > 0;) {
+      for (std::size_t c = m; c-- > 0;) products[r * (m + 1) + c] = products[r * m + c];
     }
-    more.products[m * (m + 1) + m] = Product(column, column);
-    more.moments = terms.moments;
-    more.moments.push_back(Product(column, means_));
-    more.columns = terms.columns;
-    more.columns.push_back(&column);
-    return more;
+    for (std::size_t r = 0; r < m; ++r) {
+      const double product = Product(*terms.columns[r], column);
+      products[r * (m + 1) + m] = products[m * (m + 1) + r] = product;
+    }
+    products[m * (m + 1) + m] = Product(column, column);
+    terms.moments.push_back(Product(column, means_));
+    terms.columns.push_back(&column);
+  }
+
+  // The terms and `column`, one of the stretch's.
+  Terms With(Terms terms, const Column& column) {
+    Add(terms, column);
+    return terms;
+  }
+
+  // Working storage of the terms of one fit at a time, from the line on.
+  Terms& FitTerms() {
+    fitTerms_ = line_;
+    return fitTerms_;
   }
 
   // The products of `column` with the ramp of a step at the start of each block: the column's sum
   // behind the ramp less its few means on it. Each block's sum runs over the ramp in the same order
   // as alone, the blocks side by side.
-  std::vector<double> RampProducts(const Column& column) const {
-    const std::size_t blocks = column.size();
-    const Column& behind = SumsBehind(column);
-    std::vector<double> products(blocks, 0.0);
-    double* product = products.data();
-    const double* on = column.data();
-    for (std::size_t k = 0; k < rampShape_.size(); ++k) {
-      const double shape = rampShape_[k];
-      for (std::size_t b = 0; b + k < blocks; ++b) product[b] += on[b + k] * shape;
-    }
-    for (std::size_t b = 0; b < blocks; ++b) product[b] -= behind[std::min(b + rampShape_.size(), blocks)];
-    return products;
+  void RampProducts(const Column& column, std::vector<double>& products) const {
+    products.resize(column.size());
+    AddRampProducts(column.data(), SumsBehind(column).data(), column.size(), rampShape_.data(), rampShape_.size(),
+                    products.data());
   }
 
   // Read once for every search that fits `column`, one of the stretch's.
@@ -242,8 +268,8 @@ class StretchFit {
     const auto [made, added] = rampReadings_.try_emplace(&column);
     RampReading& reading = made->second;
     if (!added) return reading;
-    reading.products = RampProducts(column);
-    reading.differences = PulseDifferences(column);
+    RampProducts(column, reading.products);
+    PulseDifferences(column, reading.differences);
     const Column& d = reading.differences;
     reading.reach = {static_cast<int>(d.size()), 0};
     for (std::size_t i = 0; i < d.size(); ++i) {
@@ -256,42 +282,48 @@ class StretchFit {
 
   // The least-squares fit of the terms and the noise of its residuals: the pulse means of what the
   // fit leaves, two pulse lengths apart, as the noise along the trace is measured, with the share
-  // of it the fitted terms took away given back. None where the fit is singular or leaves fewer
-  // pulse lengths than it has terms.
-  std::optional<Fit> Solve(const Terms& terms) const {
-    std::optional<Fit> fit = SolveOnly(terms);
-    if (!fit) return fit;
-    std::vector<double> differences = fit->differences;
-    fit->noise = Noise(differences, static_cast<int>(terms.columns.size()));
-    return fit;
+  // of it the fitted terms took away given back. Into `fit`, whose storage the caller may reuse;
+  // false, and `fit` of no use, where the fit is singular or leaves fewer pulse lengths than it has
+  // terms.
+  bool Solve(const Terms& terms, Fit& fit) const {
+    if (!SolveOnly(terms, fit)) return false;
+    std::vector<double>& differences = noiseDifferences_;
+    differences.assign(fit.differences.begin(), fit.differences.end());
+    fit.noise = Noise(differences, static_cast<int>(terms.columns.size()));
+    return true;
   }
 
   // Solve without the noise, for a search for steps that reads the noise of each step it weighs
   // rather than of the fit; where the stretch reads its own noise, with the residuals' pulse-mean
-  // differences that noise is read from.
-  std::optional<Fit> SolveOnly(const Terms& terms) const {
+  // differences that noise is read from. Into `fit`, whose storage a search reuses from round to
+  // round; false, and `fit` of no use, where there is none.
+  bool SolveOnly(const Terms& terms, Fit& fit) const {
     const int m = static_cast<int>(terms.columns.size());
-    if (!Holds(m)) return std::nullopt;
-    std::optional<std::vector<double>> inverse = Inverse(terms.products, m);
-    if (!inverse) return std::nullopt;
-    Fit fit;
+    if (!Holds(m)) return false;
+    std::vector<double>& products = inverting_;
+    products.assign(terms.products.begin(), terms.products.end());
+    if (!Invert(products, m, fit.inverse)) return false;
     fit.coefficients.assign(static_cast<std::size_t>(m), 0.0);
     for (int r = 0; r < m; ++r) {
       for (int c = 0; c < m; ++c) {
         fit.coefficients[static_cast<std::size_t>(r)] +=
-            (*inverse)[static_cast<std::size_t>(r * m + c)] * terms.moments[static_cast<std::size_t>(c)];
+            fit.inverse[static_cast<std::size_t>(r * m + c)] * terms.moments[static_cast<std::size_t>(c)];
       }
     }
-    fit.residuals = means_;
+    fit.residuals.assign(means_.begin(), means_.end());
     double* residuals = fit.residuals.data();
     for (int t = 0; t < m; ++t) {
       const double coefficient = fit.coefficients[static_cast<std::size_t>(t)];
       const double* column = terms.columns[static_cast<std::size_t>(t)]->data();
       for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
     }
-    if (ReadsOwnNoise()) fit.differences = PulseDifferences(fit.residuals);
-    fit.inverse = std::move(*inverse);
-    return fit;
+    if (ReadsOwnNoise()) {
+      PulseDifferences(fit.residuals, fit.differences);
+    } else {
+      fit.differences.clear();
+    }
+    fit.noise = 0.0;
+    return true;
   }
 
   // The noise of a pulse mean a fit of `terms` terms leaves whose residuals' pulse-mean
@@ -316,19 +348,18 @@ class StretchFit {
   }
 
   // The differences of the pulse means of `values`, two pulse lengths apart, as the noise along
-  // the trace is measured.
-  std::vector<double> PulseDifferences(const Column& values) const {
+  // the trace is measured, into `differences`.
+  void PulseDifferences(const Column& values, std::vector<double>& differences) const {
     const int perPulse = PerPulse();
     std::vector<double>& left = runningSums_;
     left.assign(values.size() + 1, 0.0);
     for (std::size_t j = 0; j < values.size(); ++j) left[j + 1] = left[j] + values[j];
-    std::vector<double> differences;
+    differences.clear();
     differences.reserve(values.size() / static_cast<std::size_t>(PulseStride()) + 1);
     const auto pulseMean = [&](int j) {
       return (left[static_cast<std::size_t>(j + perPulse)] - left[static_cast<std::size_t>(j)]) / perPulse;
     };
     AddPulseMeanDifferences(pulseMean, 0, Blocks(), perPulse, PulseStride(), differences);
-    return differences;
   }
 
   // Whether a fit's noise is read from what it leaves, not the receiver's read beyond the stretch.
@@ -369,6 +400,14 @@ class StretchFit {
     receiverNoise_ = power / PowerOfLevel(level_);
   }
 
+  // What a fit afresh of the same terms would hold of the noise, for `fit` made while the noise
+  // was read from what it leaves: the receiver's, where that is read now.
+  void ReadNoiseAfresh(Fit& fit) const {
+    if (ReadsOwnNoise()) return;
+    fit.differences.clear();
+    fit.noise = receiverNoise_;
+  }
+
   // Every later fit's line is `line`, one Line gave.
   void SetLine(const Terms& line) { line_ = line; }
 
@@ -397,12 +436,21 @@ class StretchFit {
 
   // The product of two of the stretch's columns, or of one with the means.
   double Product(const Column& a, const Column& b) {
-    const Column* first = &a;
-    const Column* second = &b;
-    if (std::less<const Column*>()(second, first)) std::swap(first, second);
-    const auto [made, added] = products_.try_emplace({first, second}, 0.0);
-    if (added) made->second = Dot(a, b);
-    return made->second;
+    const std::size_t i = ColumnIndex(a);
+    const std::size_t j = ColumnIndex(b);
+    const std::size_t at = std::max(i, j) * (std::max(i, j) + 1) / 2 + std::min(i, j);
+    if (at >= products_.size()) products_.resize(at + 1);
+    std::optional<double>& product = products_[at];
+    if (!product) product = Dot(a, b);
+    return *product;
+  }
+
+  // The place of `column` among those a product was taken of: a stretch's fits hold a few dozen.
+  std::size_t ColumnIndex(const Column& column) {
+    const auto known = std::find(productColumns_.begin(), productColumns_.end(), &column);
+    if (known != productColumns_.end()) return static_cast<std::size_t>(known - productColumns_.begin());
+    productColumns_.push_back(&column);
+    return productColumns_.size() - 1;
   }
 
   int first_;
@@ -416,21 +464,26 @@ class StretchFit {
   double receiverPower_ = 0.0;
   double receiverNoise_ = 0.0;  // of a pulse mean: the receiver's carried to the stretch's level
   Terms line_;
+  Terms fitTerms_;
   std::map<int, Column> steps_;  // by place
-  std::map<std::pair<const Column*, const Column*>, double> products_;
+  // Of every two columns, by their places among productColumns_: the triangle of the larger place.
+  std::vector<std::optional<double>> products_;
+  std::vector<const Column*> productColumns_;
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
+  mutable std::vector<double> inverting_;         // of the products a fit inverts
+  mutable std::vector<double> noiseDifferences_;  // of the differences a fit's noise is read from
   Column rampSums_;
   Column rampSquares_;
   std::vector<double> searchProducts_;
   std::vector<double> searchFitted_;
 };
 
-// The line and the steps at `places` fitted together.
-std::optional<Fit> FitSteps(StretchFit& stretch, std::span<const int> places) {
-  Terms terms = stretch.Line();
-  for (const int at : places) terms = stretch.With(terms, stretch.Step(at));
-  return stretch.Solve(terms);
+// The line and the steps at `places` fitted together, into `fit`; false where there is no fit.
+bool FitSteps(StretchFit& stretch, std::span<const int> places, Fit& fit) {
+  Terms& terms = stretch.FitTerms();
+  for (const int at : places) stretch.Add(terms, stretch.Step(at));
+  return stretch.Solve(terms, fit);
 }
 
 // The steps read at `places`, in their order, each with the fibre between it and its neighbours.
@@ -487,8 +540,9 @@ class OneStepMore {
         squares_(stretch.RampSquares()), rampSums_(stretch.RampSums()) {}
 
   // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
-  // ramp at the start of `added`.
-  void Fitted(const Terms& terms, const Fit& fit, int added) {
+  // ramp at the start of `added`. The blocks `taken` are read no more: their shares are left as
+  // they were, the added one's as the call before needs it.
+  void Fitted(const Terms& terms, const Fit& fit, int added, const std::vector<char>& taken) {
     const std::size_t m = terms.columns.size();
     if (terms_ == nullptr) {
       for (const Column* column : terms.columns) AddTerm(*column);
@@ -509,6 +563,7 @@ class OneStepMore {
       const double left = squares_[at] - fitted_[at];
       AddTerm(*terms.columns.back());
       for (std::size_t block = 0; block < fitted_.size(); ++block) {
+        if (taken[block]) continue;
         const double* u = ProductsOf(block);
         double across = u[m - 1];
         for (std::size_t t = 0; t + 1 < m; ++t) across -= u[t] * solved[t];
@@ -518,7 +573,7 @@ class OneStepMore {
     terms_ = &terms;
     fit_ = &fit;
     previousInverse_ = fit.inverse;
-    alongs_ = stretch_.RampProducts(fit.residuals);
+    stretch_.RampProducts(fit.residuals, alongs_);
     residualDifferences_ = fit.differences;
   }
 
@@ -652,13 +707,13 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   std::vector<char> near;
   std::vector<long> peaks;
   OneStepMore more(stretch);
-  std::optional<Fit> current;
+  Fit current;
+  Fit afresh;
   int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
-    current = stretch.SolveOnly(terms);
-    if (!current) break;
-    more.Fitted(terms, *current, added);
+    if (!stretch.SolveOnly(terms, current)) break;
+    more.Fitted(terms, current, added, taken);
     for (std::size_t j = 0; j < open.size(); ++j) {
       reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
@@ -671,9 +726,8 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
       if (!near[j] || reductions[j] <= 0.0) continue;
       std::optional<double> sigmas = more.Sigmas(static_cast<int>(j), clearest);
       if (!sigmas) {
-        const std::optional<Fit> fit = stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))));
-        if (!fit) continue;
-        sigmas = std::fabs(fit->coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(*fit, term);
+        if (!stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))), afresh)) continue;
+        sigmas = std::fabs(afresh.coefficients[static_cast<std::size_t>(term)]) / stretch.Sigma(afresh, term);
       }
       if (*sigmas >= clearest) {
         clearest = *sigmas;
@@ -683,10 +737,14 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     if (!next) break;
     added = static_cast<int>(*next);
     found.push_back(stretch.Start(added));
-    for (std::size_t j = 0; j < open.size(); ++j) {
-      if (std::abs(stretch.Start(static_cast<int>(j)) - found.back()) < p) taken[j] = 1;
+    // The blocks that start within a pulse length of it, none in front of the one a pulse length before.
+    const int around = (found.back() - p - stretch.Start(0)) / stretch.BlockSamples();
+    for (std::size_t j = static_cast<std::size_t>(std::max(0, around)); j < open.size(); ++j) {
+      const int from = stretch.Start(static_cast<int>(j)) - found.back();
+      if (from >= p) break;
+      if (std::abs(from) < p) taken[j] = 1;
     }
-    terms = stretch.With(terms, stretch.Step(found.back()));
+    stretch.Add(terms, stretch.Step(found.back()));
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -716,9 +774,26 @@ struct JointReading::Stretch {
     return *ownSteps;
   }
 
+  // The line and OwnSteps fitted into `now` as a fit afresh would read them now: the terms and
+  // their coefficients are the same whichever noise is read, and are fitted once. False where
+  // there is no fit.
+  bool OwnFit(int p, Fit& now) {
+    if (!ownFitted) {
+      Fit fitted;
+      if (FitSteps(fit, OwnSteps(p), fitted)) ownFit = std::move(fitted);
+      ownFitted = true;
+    }
+    if (!ownFit) return false;
+    now = *ownFit;
+    fit.ReadNoiseAfresh(now);
+    return true;
+  }
+
   StretchFit fit;
   std::vector<char> open;
   std::optional<std::vector<int>> ownSteps;
+  std::optional<Fit> ownFit;
+  bool ownFitted = false;
 };
 
 JointReading::JointReading(std::span<const TracePoint> raw, int first, int last, int pulseSamples)
@@ -731,10 +806,10 @@ JointReading::~JointReading() = default;
 FibreReading JointReading::Fibre() {
   if (!stretch_) return {};
   StretchFit& stretch = stretch_->fit;
-  const std::optional<Fit> fit = FitSteps(stretch, stretch_->OwnSteps(p_));
-  if (!fit) return {};
-  return {{fit->coefficients[kSlopeTerm], stretch.Variance(*fit, kSlopeTerm)}, stretch.PowerNoise(*fit),
-          stretch.Degrees(*fit)};
+  Fit fit;
+  if (!stretch_->OwnFit(p_, fit)) return {};
+  return {{fit.coefficients[kSlopeTerm], stretch.Variance(fit, kSlopeTerm)}, stretch.PowerNoise(fit),
+          stretch.Degrees(fit)};
 }
 
 StretchReadings JointReading::Read(std::span<const int> places, double threshold, const FibreReading& fibre) {
@@ -760,30 +835,38 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   if (pooled) stretch.UseReceiverNoise(fibre.powerNoise);
   const double standOut = pooled ? kPooledStandOutSigmas : kStepStandOutSigmas;
   if (!leans && pooled) found = FindSteps(stretch, open, p);
-  std::optional<Fit> fit = FitSteps(stretch, found);
-  if (!fit) return readings;
+  Fit fit;
+  if (!(leans || !pooled ? stretch_->OwnFit(p, fit) : FitSteps(stretch, found, fit))) return readings;
   const Terms unleaned = stretch.Line();
+  // A lean as strong as the one before finds the steps it found, and fits them as it did.
+  double leanedBy = 0.0;
+  Fit leanedFit;
   for (int lean = 0; leans && lean < kLeans; ++lean) {
     if (lean > 0) {
       stretch.SetLine(unleaned);
-      fit = FitSteps(stretch, found);
-      if (!fit) return readings;
+      if (!FitSteps(stretch, found, fit)) return readings;
     }
-    const double apart = fit->coefficients[kSlopeTerm] - slope.slope;
+    const double apart = fit.coefficients[kSlopeTerm] - slope.slope;
     const double variance =
-        slope.variance + std::max(0.0, apart * apart - stretch.Variance(*fit, kSlopeTerm) - slope.variance);
-    stretch.LeanSlopeOn(slope.slope, stretch.MeanVariance(*fit) / variance);
+        slope.variance + std::max(0.0, apart * apart - stretch.Variance(fit, kSlopeTerm) - slope.variance);
+    const double weight = stretch.MeanVariance(fit) / variance;
+    stretch.LeanSlopeOn(slope.slope, weight);
+    if (lean > 0 && std::bit_cast<std::uint64_t>(weight) == std::bit_cast<std::uint64_t>(leanedBy)) {
+      std::swap(fit, leanedFit);
+      break;
+    }
     std::vector<int> leaning = FindSteps(stretch, open, p);
     const bool same = leaning == found;
     found = std::move(leaning);
-    fit = FitSteps(stretch, found);
-    if (!fit) return readings;
+    if (!FitSteps(stretch, found, fit)) return readings;
     if (same) break;
+    leanedBy = weight;
+    leanedFit = fit;
   }
   // A step nearer the event in front than the scan finds one lies in that event's tail, where no
   // step is listed: it stays in the fit only.
   const auto inside = [&](int at, int front, int back) { return at - first >= front && last - (at + p) >= back; };
-  for (const ScannedStep& step : Readings(stretch, *fit, found, first, last, p)) {
+  for (const ScannedStep& step : Readings(stretch, fit, found, first, last, p)) {
     if (inside(step.at, LeastStepWindow(p), b) && std::fabs(step.loss) >= threshold &&
         std::fabs(step.loss) >= standOut * step.sigma) {
       readings.steps.push_back(step);
@@ -791,6 +874,7 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
   }
   // Each place is read in the fit of the changes found elsewhere; a step found at it is what the
   // trace shows there.
+  Fit placed;
   for (std::size_t i = 0; i < places.size(); ++i) {
     const int k = places[i];
     PlaceReading& reading = readings.atPlaces[i];
@@ -805,9 +889,8 @@ StretchReadings JointReading::Read(std::span<const int> places, double threshold
     std::copy_if(found.begin(), found.end(), std::back_inserter(around), [&](int at) { return std::abs(at - k) >= p; });
     around.push_back(k);
     std::sort(around.begin(), around.end());
-    const std::optional<Fit> placed = FitSteps(stretch, around);
-    if (!placed) continue;
-    const std::vector<ScannedStep> steps = Readings(stretch, *placed, around, first, last, p);
+    if (!FitSteps(stretch, around, placed)) continue;
+    const std::vector<ScannedStep> steps = Readings(stretch, placed, around, first, last, p);
     const auto at = std::find_if(steps.begin(), steps.end(), [&](const ScannedStep& step) { return step.at == k; });
     reading.kind = PlaceReading::Kind::Read;
     reading.atPlace = reading.placed = *at;

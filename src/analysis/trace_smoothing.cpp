@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/saturate.h"
+#include "platform/vector_clones.h"
 
 namespace {
 
@@ -13,10 +14,9 @@ constexpr double kMicroDbPerDb = 1000000.0;
 constexpr int kGapWindowHalf = 2;  // the gap smoother averages 5 samples
 
 // One pass of the gap smoother over read[2 .. length - 3], written to the other copy. The sums and
-// the division are exact IEEE operations in any vector width, so where the processor has 256-bit
-// vectors the pass takes them and gives the same floats.
-__attribute__((target_clones("avx2", "default"))) void GapPass(const float* __restrict read,
-                                                               float* __restrict write, int length) {
+// the division are exact IEEE operations in any vector width, so where the processor has 512-bit or
+// 256-bit vectors the pass takes them and gives the same floats.
+LUMIVANE_VECTOR_CLONES void GapPass(const float* __restrict read, float* __restrict write, int length) {
   for (int k = kGapWindowHalf; k < length - kGapWindowHalf; ++k) {
     double sum = 0.0;
     for (int m = k - kGapWindowHalf; m <= k + kGapWindowHalf; ++m) sum += read[m];
@@ -30,10 +30,9 @@ double Run(const TracePoint* points, int i) {
 
 // The slope from each sample of [from, to) to the next, 0 where they share a distance. The quotients
 // of a block are worked out first, in a loop whose division is exact in any vector width, so where
-// the processor has 256-bit vectors it takes them.
-__attribute__((target_clones("avx2", "default"))) void SampleSlopes(const TracePoint* __restrict points,
-                                                                    SlopeSample* __restrict slopes, int from,
-                                                                    int to) {
+// the processor has 512-bit or 256-bit vectors it takes them.
+LUMIVANE_VECTOR_CLONES void SampleSlopes(const TracePoint* __restrict points, SlopeSample* __restrict slopes, int from,
+                                         int to) {
   constexpr int kBlock = 256;
   std::array<double, kBlock> quotients;
   for (int start = from; start < to; start += kBlock) {

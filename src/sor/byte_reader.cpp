@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/vector_clones.h"
+
 namespace lumivane {
 
 namespace {
@@ -43,21 +45,13 @@ class LittleEndianU16 {
   const std::uint8_t* at_;
 };
 
-#if defined(__x86_64__)
-#define LUMIVANE_WIDE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define LUMIVANE_WIDE_CLONES
-#endif
-
 // The values go straight into the vector's storage, not over zeros a resize would write first; built
 // again for processors with 512-bit and with 256-bit registers, where the insertion moves 64 or 32
 // bytes a step: a small file's read spends much of its time here.
-LUMIVANE_WIDE_CLONES void AppendLittleEndian(std::vector<std::uint16_t>& out, const std::uint8_t* bytes,
-                                             std::size_t count) {
+LUMIVANE_VECTOR_CLONES void AppendLittleEndian(std::vector<std::uint16_t>& out, const std::uint8_t* bytes,
+                                               std::size_t count) {
   out.insert(out.end(), LittleEndianU16(bytes), LittleEndianU16(bytes + 2 * count));
 }
-
-#undef LUMIVANE_WIDE_CLONES
 
 }  // namespace
 
