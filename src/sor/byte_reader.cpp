@@ -91,11 +91,4 @@ void ByteReader::Text(char16_t* out, std::int64_t capacity) {
   if (textLog_ != nullptr) textLog_->push_back({start, position_, capacity > 0 ? out : nullptr});
 }
 
-bool ByteReader::NameAt(std::int64_t position, std::string_view name) const {
-  const auto size = static_cast<std::int64_t>(name.size());
-  if (position < 0 || position + size >= Length()) return false;
-  const std::uint8_t* p = bytes_.data() + position;
-  return std::memcmp(p, name.data(), name.size()) == 0 && p[size] == 0;
-}
-
 }  // namespace lumivane

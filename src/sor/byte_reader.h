@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,12 @@ class ByteReader {
   void LogTextsTo(std::vector<TextSpan>* log) { textLog_ = log; }
 
   /// True when the bytes at position are name followed by a zero byte.
-  bool NameAt(std::int64_t position, std::string_view name) const;
+  bool NameAt(std::int64_t position, std::string_view name) const {
+    const auto size = static_cast<std::int64_t>(name.size());
+    if (position < 0 || position + size >= Length()) return false;
+    const std::uint8_t* p = bytes_.data() + position;
+    return p[size] == 0 && std::memcmp(p, name.data(), name.size()) == 0;
+  }
   std::uint8_t ByteAt(std::int64_t position) const {
     return position >= 0 && position < Length() ? bytes_[static_cast<std::size_t>(position)] : 0;
   }

@@ -102,8 +102,22 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
   // The count leaves out the Map itself, yet block count + 1 entries are read; the extra entry is
   // the start of the first block and only moves the search start, which the map size then caps.
   const int entries = blockCount + 1;
+  // Entries inside a readable map are the layout's, already read; those the count names beyond
+  // them are read on from where they end.
+  const SorMapLayout layout = ReadSorMapLayout(image);
+  const int mapped = layout.readable ? static_cast<int>(std::min<std::size_t>(entries, layout.blocks.size())) : 0;
+  for (int k = 0; k < std::min(mapped, kSorMaxMapEntries); ++k) {
+    const SorMappedBlock& block = layout.blocks[static_cast<std::size_t>(k)];
+    SetSorText(map.Entries[k].Name, block.name);
+    map.Entries[k].Revision = block.revision;
+    map.Entries[k].Size = MapEntrySize(static_cast<std::uint32_t>(block.size));
+  }
+  if (mapped > 0) {
+    const std::string_view last = layout.blocks[static_cast<std::size_t>(mapped - 1)].name;
+    in.Seek(last.data() + last.size() - reinterpret_cast<const char*>(image.data()) + kSorMapEntryFieldBytes);
+  }
   SorMapEntry ignored{};
-  for (int k = 0; k < entries; ++k) {
+  for (int k = mapped; k < entries; ++k) {
     SorMapEntry& entry = k < kSorMaxMapEntries ? map.Entries[k] : ignored;
     in.Text(entry.Name, kSorNameCapacity);
     entry.Revision = in.U16();
@@ -111,7 +125,6 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
   }
 
   const std::int64_t searchStart = std::min<std::int64_t>(in.Position(), mapSize);
-  const SorMapLayout layout = ReadSorMapLayout(image);
   const Placements placed = PlaceBlocks(image, layout, LocateHeldBlocks(image, layout, target.Map), searchStart);
   for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
     const BlockPlacement& block = placed[index];
