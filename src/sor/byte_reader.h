@@ -49,7 +49,27 @@ class ByteReader {
   void U16Append(std::vector<std::uint16_t>& out, std::int64_t count);
 
   /// Reads a text up to its zero byte, keeping at most capacity - 1 bytes, widened and terminated.
-  void Text(char16_t* out, std::int64_t capacity);
+  /// Inline like the numbers: a reader that no call takes the address of keeps its position in a
+  /// register, and the fields read one behind the other do not wait on it in memory.
+  void Text(char16_t* out, std::int64_t capacity) {
+    const std::int64_t start = position_;
+    // The text runs to its zero byte, or to the image's end, where the first byte past it reads as
+    // its zero. Texts are short: the copy finds their end, and only one longer than the room it is
+    // kept in is searched on for it.
+    const std::int64_t inside = std::max<std::int64_t>(Length() - position_, 0);
+    const std::uint8_t* p = inside > 0 ? bytes_.data() + position_ : nullptr;
+    const std::int64_t room = std::max<std::int64_t>(capacity - 1, 0);
+    const std::int64_t copied = std::min(room, inside);
+    std::int64_t length = 0;
+    for (; length < copied && p[length] != 0; ++length) out[length] = p[length];
+    if (capacity > 0) out[length] = 0;
+    if (length == copied && length < inside && p[length] != 0) {
+      const auto* zero = static_cast<const std::uint8_t*>(std::memchr(p + length, 0, static_cast<std::size_t>(inside - length)));
+      length = zero != nullptr ? zero - p : inside;
+    }
+    Skip(length + 1);
+    if (textLog_ != nullptr) textLog_->push_back({start, position_, capacity > 0 ? out : nullptr});
+  }
   /// Reads exactly length bytes into out, widened, and terminates them at out[length].
   void FixedText(char16_t* out, std::int64_t length) {
     RawText(out, length);
@@ -86,11 +106,14 @@ class ByteReader {
   std::uint32_t LittleEndian() {
     std::uint32_t value = 0;
     if (position_ + Size <= Length()) {
+      // Inside the image the position stays far below its cap: it moves on without the clamp, so
+      // that the fields read one behind the other wait on one addition each.
       const std::uint8_t* p = bytes_.data() + position_;
       for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    } else {
-      for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(ByteAt(position_ + i)) << (8 * i);
+      position_ += Size;
+      return value;
     }
+    for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(ByteAt(position_ + i)) << (8 * i);
     Skip(Size);
     return value;
   }

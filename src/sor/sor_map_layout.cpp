@@ -17,8 +17,11 @@ constexpr std::size_t kUsualEntries = 16;
 }  // namespace
 
 const SorMappedBlock* SorMapLayout::Listed(std::string_view name) const {
-  const auto it = std::find_if(blocks.begin(), blocks.end(),
-                               [&](const SorMappedBlock& block) { return block.size > 0 && block.name == name; });
+  // A block name of the standard is told by its index, without comparing texts.
+  const std::size_t known = SorBlockNameIndex(name);
+  const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const SorMappedBlock& block) {
+    return block.size > 0 && (known < kSorBlockNames.size() ? block.known == known : block.name == name);
+  });
   return it == blocks.end() ? nullptr : &*it;
 }
 
