@@ -86,6 +86,13 @@ class ByteReader {
   /// From now on, notes every text Text() reads in `log` (null: none).
   void LogTextsTo(std::vector<TextSpan>* log) { textLog_ = log; }
 
+  /// The `size` bytes (at most 4) at p as a little-endian value; all of them must be readable.
+  static std::uint32_t LittleEndianAt(const std::uint8_t* p, int size) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return value;
+  }
+
   /// True when the bytes at position are name followed by a zero byte.
   bool NameAt(std::int64_t position, std::string_view name) const {
     const auto size = static_cast<std::int64_t>(name.size());
@@ -104,15 +111,14 @@ class ByteReader {
   /// The next Size bytes (at most 4) as a little-endian value; bytes past the end read as 0.
   template <int Size>
   std::uint32_t LittleEndian() {
-    std::uint32_t value = 0;
     if (position_ + Size <= Length()) {
       // Inside the image the position stays far below its cap: it moves on without the clamp, so
       // that the fields read one behind the other wait on one addition each.
-      const std::uint8_t* p = bytes_.data() + position_;
-      for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+      const std::uint32_t value = LittleEndianAt(bytes_.data() + position_, Size);
       position_ += Size;
       return value;
     }
+    std::uint32_t value = 0;
     for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(ByteAt(position_ + i)) << (8 * i);
     Skip(Size);
     return value;

@@ -47,20 +47,15 @@ SorMapLayout ReadSorMapLayout(std::span<const std::uint8_t> image) {
   // Every entry lies inside the map, and the map inside the image: its fields are read in place.
   const std::uint8_t* const bytes = image.data();
   const std::uint8_t* const mapEnd = bytes + layout.mapSize;
-  const auto littleEndian = [](const std::uint8_t* at, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-    return value;
-  };
   layout.blocks.reserve(kUsualEntries);
   std::int64_t offset = layout.mapSize;
   for (const std::uint8_t* entry = bytes + in.Position(); entry < mapEnd;) {
     const auto* zero = static_cast<const std::uint8_t*>(std::memchr(entry, 0, static_cast<std::size_t>(mapEnd - entry)));
     if (zero == nullptr) return layout;  // a name that runs to the map's end is no entry
     if (mapEnd - zero < kSorMapEntryFieldBytes) return layout;
-    const auto revision = static_cast<std::uint16_t>(littleEndian(zero + 1, 2));
+    const auto revision = static_cast<std::uint16_t>(lumivane::ByteReader::LittleEndianAt(zero + 1, 2));
     // Sizes are unsigned: one the file cannot hold places every block after it past the file's end.
-    const std::int64_t size = littleEndian(zero + 3, 4);
+    const std::int64_t size = lumivane::ByteReader::LittleEndianAt(zero + 3, 4);
     const std::string_view name(reinterpret_cast<const char*>(entry), static_cast<std::size_t>(zero - entry));
     layout.blocks.push_back({name, revision, offset, size, SorBlockNameIndex(name)});
     offset += size;
