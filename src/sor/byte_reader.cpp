@@ -65,31 +65,4 @@ void ByteReader::U16Append(std::vector<std::uint16_t>& out, std::int64_t count) 
   for (std::int64_t i = available; i < count; ++i) out.push_back(U16());
 }
 
-void ByteReader::Text(char16_t* out, std::int64_t capacity) {
-  const std::int64_t start = position_;
-  // The text runs to its zero byte, or to the image's end, where the first byte past it reads as
-  // its zero. Texts are short: the copy finds their end, and only one longer than the room it is
-  // kept in is searched on for it.
-  const std::int64_t inside = std::max<std::int64_t>(Length() - position_, 0);
-  const std::uint8_t* p = inside > 0 ? bytes_.data() + position_ : nullptr;
-  const std::int64_t room = std::max<std::int64_t>(capacity - 1, 0);
-  const std::int64_t copied = std::min(room, inside);
-  std::int64_t length = 0;
-  for (; length < copied && p[length] != 0; ++length) out[length] = p[length];
-  if (capacity > 0) out[length] = 0;
-  if (length == copied && length < inside && p[length] != 0) {
-    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(p + length, 0, static_cast<std::size_t>(inside - length)));
-    length = zero != nullptr ? zero - p : inside;
-  }
-  Skip(length + 1);
-  if (textLog_ != nullptr) textLog_->push_back({start, position_, capacity > 0 ? out : nullptr});
-}
-
-bool ByteReader::NameAt(std::int64_t position, std::string_view name) const {
-  const auto size = static_cast<std::int64_t>(name.size());
-  if (position < 0 || position + size >= Length()) return false;
-  const std::uint8_t* p = bytes_.data() + position;
-  return std::memcmp(p, name.data(), name.size()) == 0 && p[size] == 0;
-}
-
 }  // namespace lumivane

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,27 @@ class ByteReader {
   void U16Append(std::vector<std::uint16_t>& out, std::int64_t count);
 
   /// Reads a text up to its zero byte, keeping at most capacity - 1 bytes, widened and terminated.
-  void Text(char16_t* out, std::int64_t capacity);
+  /// Inline like the numbers: a reader that no call takes the address of keeps its position in a
+  /// register, and the fields read one behind the other do not wait on it in memory.
+  void Text(char16_t* out, std::int64_t capacity) {
+    const std::int64_t start = position_;
+    // The text runs to its zero byte, or to the image's end, where the first byte past it reads as
+    // its zero. Texts are short: the copy finds their end, and only one longer than the room it is
+    // kept in is searched on for it.
+    const std::int64_t inside = std::max<std::int64_t>(Length() - position_, 0);
+    const std::uint8_t* p = inside > 0 ? bytes_.data() + position_ : nullptr;
+    const std::int64_t room = std::max<std::int64_t>(capacity - 1, 0);
+    const std::int64_t copied = std::min(room, inside);
+    std::int64_t length = 0;
+    for (; length < copied && p[length] != 0; ++length) out[length] = p[length];
+    if (capacity > 0) out[length] = 0;
+    if (length == copied && length < inside && p[length] != 0) {
+      const auto* zero = static_cast<const std::uint8_t*>(std::memchr(p + length, 0, static_cast<std::size_t>(inside - length)));
+      length = zero != nullptr ? zero - p : inside;
+    }
+    Skip(length + 1);
+    if (textLog_ != nullptr) textLog_->push_back({start, position_, capacity > 0 ? out : nullptr});
+  }
   /// Reads exactly length bytes into out, widened, and terminates them at out[length].
   void FixedText(char16_t* out, std::int64_t length) {
     RawText(out, length);
@@ -65,8 +86,20 @@ class ByteReader {
   /// From now on, notes every text Text() reads in `log` (null: none).
   void LogTextsTo(std::vector<TextSpan>* log) { textLog_ = log; }
 
+  /// The `size` bytes (at most 4) at p as a little-endian value; all of them must be readable.
+  static std::uint32_t LittleEndianAt(const std::uint8_t* p, int size) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return value;
+  }
+
   /// True when the bytes at position are name followed by a zero byte.
-  bool NameAt(std::int64_t position, std::string_view name) const;
+  bool NameAt(std::int64_t position, std::string_view name) const {
+    const auto size = static_cast<std::int64_t>(name.size());
+    if (position < 0 || position + size >= Length()) return false;
+    const std::uint8_t* p = bytes_.data() + position;
+    return p[size] == 0 && std::memcmp(p, name.data(), name.size()) == 0;
+  }
   std::uint8_t ByteAt(std::int64_t position) const {
     return position >= 0 && position < Length() ? bytes_[static_cast<std::size_t>(position)] : 0;
   }
@@ -78,13 +111,15 @@ class ByteReader {
   /// The next Size bytes (at most 4) as a little-endian value; bytes past the end read as 0.
   template <int Size>
   std::uint32_t LittleEndian() {
-    std::uint32_t value = 0;
     if (position_ + Size <= Length()) {
-      const std::uint8_t* p = bytes_.data() + position_;
-      for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    } else {
-      for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(ByteAt(position_ + i)) << (8 * i);
+      // Inside the image the position stays far below its cap: it moves on without the clamp, so
+      // that the fields read one behind the other wait on one addition each.
+      const std::uint32_t value = LittleEndianAt(bytes_.data() + position_, Size);
+      position_ += Size;
+      return value;
     }
+    std::uint32_t value = 0;
+    for (int i = 0; i < Size; ++i) value |= static_cast<std::uint32_t>(ByteAt(position_ + i)) << (8 * i);
     Skip(Size);
     return value;
   }

@@ -225,12 +225,38 @@ bool HasWideClmul() {
 
 #endif
 
-/// x^bits modulo the generator polynomial, for a length known only at run time.
-std::uint16_t PowerOfXNow(std::uint64_t bits) {
+// x^(8 * bytes) for a byte count of up to three digits in base 128, one table per digit: a count
+// of any file the readers take costs two products instead of one per bit set in it.
+constexpr int kDigitBits = 7;
+constexpr int kDigits = 3;
+using ByteShiftTable = std::array<std::array<std::uint16_t, 1u << kDigitBits>, kDigits>;
+
+constexpr ByteShiftTable kByteShifts = [] {
+  ByteShiftTable table{};
+  for (int digit = 0; digit < kDigits; ++digit) {
+    const std::uint16_t step = PowerOfX(8 * (std::uint64_t{1} << (kDigitBits * digit)));
+    table[digit][0] = 1;
+    for (std::size_t value = 1; value < table[digit].size(); ++value) {
+      table[digit][value] = MultiplyModPolynomial(table[digit][value - 1], step);
+    }
+  }
+  return table;
+}();
+
+template <std::uint16_t (*Multiply)(std::uint16_t, std::uint16_t)>
+std::uint16_t ByteShift(std::uint64_t bytes) {
+  constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
+  if (bytes >> (kDigitBits * kDigits) != 0) return PowerOfX<Multiply>(8 * bytes);
+  return Multiply(Multiply(kByteShifts[0][bytes & kDigitMask], kByteShifts[1][(bytes >> kDigitBits) & kDigitMask]),
+                  kByteShifts[2][bytes >> (2 * kDigitBits)]);
+}
+
+/// x^(8 * bytes) modulo the generator polynomial, for a length known only at run time.
+std::uint16_t ByteShiftNow(std::uint64_t bytes) {
 #if defined(__x86_64__)
-  if (HasClmul()) return PowerOfX<ClmulMultiplyModPolynomial>(bits);
+  if (HasClmul()) return ByteShift<ClmulMultiplyModPolynomial>(bytes);
 #endif
-  return PowerOfX(bits);
+  return ByteShift<MultiplyModPolynomial>(bytes);
 }
 
 }  // namespace
@@ -255,7 +281,7 @@ SorChecksumStatus VerifySorChecksum(std::span<const std::uint8_t> file) {
   if (beforeCksumBlock == stored) return SorChecksumStatus::kAllButCksumBlock;
   // The register's start value reaches the result only as start * x^(8 * bytes): the same range
   // from 0 differs from the one from 0xFFFF by that term alone, so no second pass is needed.
-  const std::uint16_t startTerm = MultiplyModPolynomial(0xFFFF, PowerOfXNow(8 * std::uint64_t{n - 2}));
+  const std::uint16_t startTerm = MultiplyModPolynomial(0xFFFF, ByteShiftNow(n - 2));
   if ((allButValue ^ startTerm) == stored) return SorChecksumStatus::kAllButChecksumValueZero;
   return SorChecksumStatus::kMismatch;
 }

@@ -336,8 +336,10 @@ bool Inside(const std::vector<SorHeldBlock>& held, std::int64_t at) {
 
 bool MapPlacesEveryBlock(Image image, const SorMapLayout& layout) {
   if (!layout.readable || layout.end != static_cast<std::int64_t>(image.size())) return false;
+  // A block name of the standard is an identifier: its name alone is compared.
+  const lumivane::ByteReader in(image);
   return std::all_of(layout.blocks.begin(), layout.blocks.end(), [&](const SorMappedBlock& block) {
-    return block.size == 0 || !IsSearchedName(block) || Stands(image, block);
+    return block.size == 0 || !IsSearchedName(block) || in.NameAt(block.offset, block.name);
   });
 }
 

@@ -17,8 +17,11 @@ constexpr std::size_t kUsualEntries = 16;
 }  // namespace
 
 const SorMappedBlock* SorMapLayout::Listed(std::string_view name) const {
-  const auto it = std::find_if(blocks.begin(), blocks.end(),
-                               [&](const SorMappedBlock& block) { return block.size > 0 && block.name == name; });
+  // A block name of the standard is told by its index, without comparing texts.
+  const std::size_t known = SorBlockNameIndex(name);
+  const auto it = std::find_if(blocks.begin(), blocks.end(), [&](const SorMappedBlock& block) {
+    return block.size > 0 && (known < kSorBlockNames.size() ? block.known == known : block.name == name);
+  });
   return it == blocks.end() ? nullptr : &*it;
 }
 
@@ -41,23 +44,22 @@ SorMapLayout ReadSorMapLayout(std::span<const std::uint8_t> image) {
   layout.blockCount = in.I16();
   if (layout.mapSize < headerStart + kMapHeaderBytes || layout.mapSize > length) return layout;
 
-  const char* const text = reinterpret_cast<const char*>(image.data());
+  // Every entry lies inside the map, and the map inside the image: its fields are read in place.
+  const std::uint8_t* const bytes = image.data();
+  const std::uint8_t* const mapEnd = bytes + layout.mapSize;
   layout.blocks.reserve(kUsualEntries);
   std::int64_t offset = layout.mapSize;
-  while (in.Position() < layout.mapSize) {
-    const std::int64_t nameStart = in.Position();
-    const auto* zero = static_cast<const char*>(
-        std::memchr(text + nameStart, 0, static_cast<std::size_t>(layout.mapSize - nameStart)));
+  for (const std::uint8_t* entry = bytes + in.Position(); entry < mapEnd;) {
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(entry, 0, static_cast<std::size_t>(mapEnd - entry)));
     if (zero == nullptr) return layout;  // a name that runs to the map's end is no entry
-    const auto nameLength = static_cast<std::size_t>(zero - (text + nameStart));
-    in.Seek(nameStart + static_cast<std::int64_t>(nameLength) + 1);
-    const std::uint16_t revision = in.U16();
+    if (mapEnd - zero < kSorMapEntryFieldBytes) return layout;
+    const auto revision = static_cast<std::uint16_t>(lumivane::ByteReader::LittleEndianAt(zero + 1, 2));
     // Sizes are unsigned: one the file cannot hold places every block after it past the file's end.
-    const std::int64_t size = in.U32();
-    if (in.Position() > layout.mapSize) return layout;
-    const std::string_view name(text + nameStart, nameLength);
+    const std::int64_t size = lumivane::ByteReader::LittleEndianAt(zero + 3, 4);
+    const std::string_view name(reinterpret_cast<const char*>(entry), static_cast<std::size_t>(zero - entry));
     layout.blocks.push_back({name, revision, offset, size, SorBlockNameIndex(name)});
     offset += size;
+    entry = zero + kSorMapEntryFieldBytes;
   }
   layout.end = offset;
   layout.readable = true;

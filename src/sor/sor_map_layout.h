@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+/// Bytes of a map entry behind its name: the name's zero byte, the revision (u16) and the size (u32).
+inline constexpr std::int64_t kSorMapEntryFieldBytes = 7;
+
 struct SorMappedBlock {
   std::string_view name;    // the entry's name, every byte of it, inside the image the map was read from
   std::uint16_t revision;   // the entry's block revision

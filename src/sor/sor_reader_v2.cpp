@@ -37,6 +37,11 @@ Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::ve
   const std::vector<SorBlockName> names =
       MapPlacesEveryBlock(image, layout) ? std::vector<SorBlockName>{} : ListSorBlockNames(image);
   const std::array<std::size_t, kSorParsedBlockCount> firstHeld = FirstHeldEntries(layout, held);
+  // Which parsed blocks the map lists with a body, in one pass over its entries.
+  std::array<bool, kSorParsedBlockCount> listed{};
+  for (const SorMappedBlock& entry : layout.blocks) {
+    if (const std::size_t index = kSorParserOfName[entry.known]; entry.size > 0 && index < listed.size()) listed[index] = true;
+  }
   for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
     const std::string_view name = kSorBlockParsers[index].name;
     BlockPlacement& block = placed[index];
@@ -48,7 +53,7 @@ Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::ve
       block.byCounts = held[k].byCounts;
       block.damaged = block.mended || held[k].start != entry.offset || held[k].end != entry.offset + entry.size;
     }
-    if (block.at >= 0 || (layout.readable && layout.Listed(name) != nullptr)) {
+    if (block.at >= 0 || (layout.readable && listed[index])) {
       block.damaged = block.damaged || block.at < 0;
       continue;
     }
@@ -102,8 +107,25 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
   // The count leaves out the Map itself, yet block count + 1 entries are read; the extra entry is
   // the start of the first block and only moves the search start, which the map size then caps.
   const int entries = blockCount + 1;
+  // Entries inside a readable map are the layout's, already read; those the count names beyond
+  // them are read on from where they end.
+  const SorMapLayout layout = ReadSorMapLayout(image);
+  const int mapped = layout.readable ? static_cast<int>(std::min<std::size_t>(entries, layout.blocks.size())) : 0;
+  for (int k = 0; k < std::min(mapped, kSorMaxMapEntries); ++k) {
+    const SorMappedBlock& block = layout.blocks[static_cast<std::size_t>(k)];
+    // The record was cleared: the cells behind the name are zero already.
+    const std::size_t kept = std::min<std::size_t>(block.name.size(), kSorNameCapacity - 1);
+    std::transform(block.name.begin(), block.name.begin() + static_cast<std::ptrdiff_t>(kept), map.Entries[k].Name,
+                   [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
+    map.Entries[k].Revision = block.revision;
+    map.Entries[k].Size = MapEntrySize(static_cast<std::uint32_t>(block.size));
+  }
+  if (mapped > 0) {
+    const std::string_view last = layout.blocks[static_cast<std::size_t>(mapped - 1)].name;
+    in.Seek(last.data() + last.size() - reinterpret_cast<const char*>(image.data()) + kSorMapEntryFieldBytes);
+  }
   SorMapEntry ignored{};
-  for (int k = 0; k < entries; ++k) {
+  for (int k = mapped; k < entries; ++k) {
     SorMapEntry& entry = k < kSorMaxMapEntries ? map.Entries[k] : ignored;
     in.Text(entry.Name, kSorNameCapacity);
     entry.Revision = in.U16();
@@ -111,7 +133,6 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
   }
 
   const std::int64_t searchStart = std::min<std::int64_t>(in.Position(), mapSize);
-  const SorMapLayout layout = ReadSorMapLayout(image);
   const Placements placed = PlaceBlocks(image, layout, LocateHeldBlocks(image, layout, target.Map), searchStart);
   for (std::size_t index = 0; index < kSorBlockParsers.size(); ++index) {
     const BlockPlacement& block = placed[index];

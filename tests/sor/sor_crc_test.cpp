@@ -85,10 +85,11 @@ TEST(VerifySorChecksum, ReportsWhichConventionMatched) {
 }
 
 // Random files of many lengths, each given the checksum of one convention computed bit by bit: the
-// test must name that convention (the zero-start one is derived from the 0xFFFF pass, not recomputed).
+// test must name that convention (the zero-start one is derived from the 0xFFFF pass, not recomputed;
+// the last length lies past the lengths whose shift is looked up rather than multiplied out).
 TEST(VerifySorChecksum, NamesEachConventionOnRandomFiles) {
   std::mt19937 random(11);
-  for (const std::size_t length : {300, 301, 333, 1000, 4099, 20772, 160772, 294912}) {
+  for (const std::size_t length : {300, 301, 333, 1000, 4099, 16386, 20772, 160772, 294912, 2097154}) {
     Bytes file(length);
     for (auto& b : file) b = static_cast<std::uint8_t>(random());
     const struct {

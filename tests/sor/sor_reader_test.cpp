@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -140,6 +141,37 @@ TEST(ReadSorV2, BlockCountThatIncludesTheMapAndForeignBlocksReadLikeOurOwnLayout
   EXPECT_TRUE(SameBytes(r->GenParams, ours->GenParams));
   EXPECT_TRUE(SameBytes(r->DataPts, ours->DataPts));
   EXPECT_EQ(r->DataPts.Traces[0].Samples[2], 9);
+}
+
+// The record keeps the entries the block count names, one behind the other from the map's first:
+// those inside the map, and as many again from the bytes behind it where the count names more. A
+// name longer than the record's room is cut there, and the fields behind it still read.
+TEST(ReadSorV2, MapEntriesAreTheOnesTheCountNamesWhereverTheyLie) {
+  const std::string longName(40, 'V');
+  const Bytes sample = MakeSampleSorV2({.points = 50, .events = 2, .foreignBlock = longName});
+  for (const std::uint16_t count : {0, 3, 9, 10, 12, 30}) {
+    Bytes image = sample;
+    PatchU16(image, 10, count);
+    const auto r = ReadImage(image);
+    std::size_t at = 12;
+    for (int k = 0; k < kSorMaxMapEntries; ++k) {
+      const SorMapEntry& entry = r->Map.Entries[k];
+      if (k > count) {
+        EXPECT_EQ(SorTextView(entry.Name), u"") << "count " << count << " entry " << k;
+        EXPECT_EQ(entry.Size, 0) << "count " << count << " entry " << k;
+        continue;
+      }
+      const std::size_t zero = std::find(image.begin() + static_cast<std::ptrdiff_t>(at), image.end(), 0) - image.begin();
+      std::u16string name(image.begin() + static_cast<std::ptrdiff_t>(at),
+                          image.begin() + static_cast<std::ptrdiff_t>(std::min(zero, at + kSorNameCapacity - 1)));
+      EXPECT_EQ(SorTextView(entry.Name), name) << "count " << count << " entry " << k;
+      EXPECT_EQ(entry.Revision, image[zero + 1] | image[zero + 2] << 8) << "count " << count << " entry " << k;
+      const std::uint32_t size = image[zero + 3] | image[zero + 4] << 8 | image[zero + 5] << 16 |
+                                 static_cast<std::uint32_t>(image[zero + 6]) << 24;
+      EXPECT_EQ(entry.Size, MapEntrySize(size)) << "count " << count << " entry " << k;
+      at = zero + 7;
+    }
+  }
 }
 
 TEST(ReadSorV2, BlockOrderInTheFileDoesNotMatter) {
