@@ -212,6 +212,13 @@ struct Piece {
   const Rewrite* rewrite = nullptr;
 };
 
+/// Where the file's block that begins at `start` ends, `end` where the map or the reader ends it. A
+/// checksum block is its identifier and CRC: the reader reads one up to the next identifier, but the
+/// bytes behind the CRC belong to no block, and a block the file repeats may stand among them.
+std::int64_t HeldEnd(std::string_view name, std::int64_t start, std::int64_t end) {
+  return name == kSorBlockCksum ? std::min(end, start + kChecksumBlockBytes) : end;
+}
+
 /// Every block the file holds where its map's entries place it or the reader read it, in file order.
 std::vector<Piece> PiecesOf(const SorSource& source, const SorMapLayout& layout, const std::vector<SorHeldBlock>& held) {
   std::vector<Piece> pieces;
@@ -221,14 +228,14 @@ std::vector<Piece> PiecesOf(const SorSource& source, const SorMapLayout& layout,
     // A block the file ends inside of ends where the reader's counts ended it.
     const std::size_t parser = SorParserIndex(mapped.name);
     const bool counted = held[k].byCounts && parser < kSorBlockParsers.size() && source.BlockOffsets[parser] == held[k].start;
-    pieces.push_back({held[k].start, counted ? source.BlockEnds[parser] : held[k].end, mapped.name, mapped.revision, k,
-                      held[k].unread});
+    pieces.push_back({held[k].start, HeldEnd(mapped.name, held[k].start, counted ? source.BlockEnds[parser] : held[k].end),
+                      mapped.name, mapped.revision, k, held[k].unread});
   }
   for (std::size_t i = 0; i < kSorBlockParsers.size(); ++i) {
     const std::int64_t at = source.BlockOffsets[i];
     const bool placed = std::any_of(pieces.begin(), pieces.end(), [&](const Piece& piece) { return piece.start == at; });
     if (at > 0 && !placed) {
-      pieces.push_back({at, std::max<std::int64_t>(at, source.BlockEnds[i]), kSorBlockParsers[i].name,
+      pieces.push_back({at, HeldEnd(kSorBlockParsers[i].name, at, std::max<std::int64_t>(at, source.BlockEnds[i])), kSorBlockParsers[i].name,
                         static_cast<std::uint16_t>(kSorRevision2), std::nullopt});
     }
   }
@@ -353,7 +360,7 @@ class CopyLayout {
       const std::int64_t heldEnd = std::clamp(std::min(piece.heldEnd, listedEnd), piece.start, end);
       if (p == checksum) {
         if (piece.entry) plan_.checksumRevision = piece.revision;
-        Append(plan_.tail, std::min(heldEnd, piece.start + kChecksumBlockBytes), end);
+        Append(plan_.tail, heldEnd, end);
       } else if (ReadHere(piece) && heldEnd < end && !ReadsWholeUpTo(piece, end, record.Map)) {
         Block(piece, heldEnd);
         Append(plan_.tail, heldEnd, end);

@@ -277,6 +277,32 @@ TEST(SorDamagedSave, AChecksumBlockInFrontOfTheFilesOwnKeepsItsEntry) {
   ExpectSavedStable(saved, SorFileFinding::kDamaged);
 }
 
+// The checksum block the map lists last is cut off and its size runs past the file's end; the reader
+// finds one by its name inside a block listed under a name that is no identifier, in front of the
+// file's other blocks, with stray bytes behind its CRC and then a repeat of the header block, which the
+// map lists under a damaged name. The save writes its own checksum last and keeps the stray bytes and
+// the repeat together, as the file holds them, under a map that places every block where the copy
+// holds it. The copy shows what the file showed and saves to the same bytes.
+TEST(SorDamagedSave, BytesBehindAChecksumBlockInFrontOfOtherBlocksStayInFrontOfTheBlockBehindThem) {
+  const Bytes sound = MakeSampleSorV2({.points = 60, .events = 1});
+  const std::string inside = std::string("\0Cksum\0", 7) + "\x12\x34" + "stray";
+  Bytes body(inside.begin(), inside.end());
+  const Bytes header = lumivane::test::MappedBlockBytes(sound, "GenParams");
+  body.insert(body.end(), header.begin(), header.end());
+  Bytes image = lumivane::test::WithBlockInserted(sound, "SupParams", "\n", body);
+  image = lumivane::test::WithMapEntryNameDamaged(image, "GenParams", 'Q');
+  image.resize(image.size() - MappedSize(image, "Cksum"));
+  image = lumivane::test::WithMapEntrySize(image, "Cksum", static_cast<std::uint32_t>(image.size()));
+  const auto read = ReadImage(image);
+  ASSERT_EQ(Finding(image), SorFileFinding::kDamaged);
+  const Bytes saved = Assemble(*read);
+  EXPECT_EQ(lumivane::test::BlockPiecesNotKept(*read, saved, {}), std::vector<std::string>{});
+  EXPECT_EQ(lumivane::test::MapFollowingFaults(saved), std::vector<std::string>{});
+  const auto reread = ReadImage(saved);
+  EXPECT_EQ(ShownBlocksDiffering(*reread, *read), std::vector<std::string>{});
+  EXPECT_EQ(ImageDifference(Assemble(*reread), saved), "");
+}
+
 // A file missing bytes inside its samples, whose checksum block's identifier is damaged: the blocks
 // behind the samples stand where the sizes counted back from the file's end place them. The save keeps
 // the damaged checksum block's bytes with its entry, which the sizes counted back from the copy's end
