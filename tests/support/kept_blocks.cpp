@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <set>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "sor/sor_block_parsers.h"
 #include "sor/sor_crc.h"
@@ -144,7 +146,12 @@ bool HoldsAcrossIdentifiers(const Bytes& image, const Bytes& piece, const SorMap
   if (piece.empty()) return true;
   std::vector<std::string_view> names(kSorBlockNames.begin(), kSorBlockNames.end());
   for (const SorMappedBlock& block : layout.blocks) names.push_back(block.name);
+  std::array<bool, 256> begins{};  // the first letters of the names, so most bytes are passed at once
+  for (const std::string_view name : names) {
+    if (!name.empty()) begins[static_cast<std::uint8_t>(name.front())] = true;
+  }
   const auto identifierAt = [&](std::size_t at) -> std::size_t {
+    if (!begins[image[at]]) return 0;
     for (const std::string_view name : names) {
       if (name.empty()) continue;
       if (at + name.size() < image.size() && std::equal(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(at)) &&
@@ -154,21 +161,22 @@ bool HoldsAcrossIdentifiers(const Bytes& image, const Bytes& piece, const SorMap
     }
     return 0;
   };
+  // An identifier the copy holds may begin with the piece's own next bytes (a block whose first byte
+  // is the name's first letter): where one stands, both its skip and the piece's bytes are followed.
   for (std::size_t start = 0; start < image.size(); ++start) {
     if (image[start] != piece.front()) continue;
-    std::size_t at = start;
-    std::size_t matched = 0;
-    while (matched < piece.size() && at < image.size()) {
-      if (image[at] == piece[matched]) {
-        ++at;
-        ++matched;
-      } else if (const std::size_t skip = identifierAt(at); skip > 0) {
-        at += skip;
-      } else {
-        break;
+    std::vector<std::pair<std::size_t, std::size_t>> paths{{start, 0}};  // place in image, bytes of piece matched
+    std::set<std::pair<std::size_t, std::size_t>> skipped;
+    while (!paths.empty()) {
+      const auto [at, matched] = paths.back();
+      paths.pop_back();
+      if (matched == piece.size()) return true;
+      if (at >= image.size()) continue;
+      if (const std::size_t skip = identifierAt(at); skip > 0 && skipped.insert({at, matched}).second) {
+        paths.push_back({at + skip, matched});
       }
+      if (image[at] == piece[matched]) paths.push_back({at + 1, matched + 1});
     }
-    if (matched == piece.size()) return true;
   }
   return false;
 }
