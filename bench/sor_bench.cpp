@@ -94,12 +94,14 @@ void AgainstCopy(benchmark::State& state, const std::vector<std::uint8_t>& image
       work);
 }
 
-// The reader and the checksum test over an image in memory, beside a copy of the image.
+// The reader over an image in memory, testing its checksum in the pass that keeps its bytes, beside a
+// copy of the image.
 void ReadInMemory(benchmark::State& state, const std::vector<std::uint8_t>& image) {
   auto record = std::make_unique<SorRecord>();
+  SorChecksumStatus checksum{};
   AgainstCopy(state, image, [&] {
-    benchmark::DoNotOptimize(VerifySorChecksum(image));
-    benchmark::DoNotOptimize(ReadSorImage(image, *record));
+    benchmark::DoNotOptimize(ReadSorImage(image, *record, checksum));
+    benchmark::DoNotOptimize(checksum);
     benchmark::ClobberMemory();
   });
 }

@@ -104,7 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The copy's map places every block where it stands (one the reader could not read keeps its name damaged).
   Check(lumivane::test::MapFollowingFaults(written, false).empty());
 
-  Check(ReadSorImage(written, *second) == SorReadResult::kOk);
+  // The read that tests the checksum in the pass that keeps the bytes keeps them all and names the
+  // convention the test on its own names.
+  SorChecksumStatus checksum = SorChecksumStatus::kTooShort;
+  Check(ReadSorImage(written, *second, checksum) == SorReadResult::kOk);
+  Check(checksum == VerifySorChecksum(written));
+  Check(std::ranges::equal(second->Source.Bytes, written));
   CheckSound(*second);
   if (finding == SorFileFinding::kSound || finding == SorFileFinding::kSamplesCut) {
     // Other makers' revision-1 blocks keep their bytes without an identifier, so a block name inside

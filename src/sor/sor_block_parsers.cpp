@@ -152,10 +152,15 @@ const std::uint8_t* NextNameEnd(const std::uint8_t* from, const std::uint8_t* en
 
 }  // namespace
 
-void KeepSorSource(SorImage image, SorSource& source) {
+void KeepSorSource(SorImage image, SorSource& source, SorChecksumStatus* checksum) {
   const std::size_t length = std::min(image.size(), static_cast<std::size_t>(MaxTraceFileSize));
   source.Bytes.resize(length);
-  std::copy_n(image.begin(), length, source.Bytes.begin());
+  if (checksum != nullptr && length == image.size()) {
+    *checksum = CopyAndVerifySorChecksum(image, source.Bytes.data());
+  } else {
+    std::copy_n(image.begin(), length, source.Bytes.begin());
+    if (checksum != nullptr) *checksum = VerifySorChecksum(image);
+  }
   source.Length = static_cast<std::int32_t>(length);
   std::fill(std::begin(source.BlockOffsets), std::end(source.BlockOffsets), -1);
   std::fill(std::begin(source.BlockEnds), std::end(source.BlockEnds), 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sor/byte_reader.h"
+#include "sor/sor_crc.h"
 #include "sor/sor_format.h"
 #include "sor/sor_record.h"
 
@@ -82,8 +83,9 @@ std::int64_t ParseChecksum(SorImage image, std::int64_t start, SorRecord& record
 std::vector<std::uint8_t> WithBlockIdentifier(SorImage image, std::int64_t start, std::int64_t end,
                                               std::string_view name);
 
-/// Takes the image as the record's source, no block read yet.
-void KeepSorSource(SorImage image, SorSource& source);
+/// Takes the image as the record's source, no block read yet; with `checksum`, tests the image's
+/// checksum (VerifySorChecksum) in the pass that copies it.
+void KeepSorSource(SorImage image, SorSource& source, SorChecksumStatus* checksum = nullptr);
 
 /// How the reader read the block of kSorBlockParsers[index] from `source`.
 SorBlockEnd BlockEndOf(const SorSource& source, std::size_t index);

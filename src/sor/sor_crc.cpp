@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -165,10 +166,15 @@ LUMIVANE_CLMUL512 inline __m128i Extract(__m512i block) {
   return _mm512_maskz_extracti32x4_epi32(0xFF, block, Index);
 }
 
-LUMIVANE_CLMUL512 inline __m512i LoadBlock(const std::uint8_t* at) {
+/// The 64 bytes at p + at as four lanes; with Copy, also stored unchanged at copy + at, so that a
+/// copy of the bytes costs a store beside each multiplication-bound fold instead of its own pass.
+template <bool Copy>
+LUMIVANE_CLMUL512 inline __m512i LoadBlock(const std::uint8_t* p, std::uint8_t* copy, std::size_t at) {
   const __m512i reverse =
       Broadcast(_mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-  return _mm512_shuffle_epi8(_mm512_loadu_si512(at), reverse);
+  const __m512i bytes = _mm512_loadu_si512(p + at);
+  if constexpr (Copy) _mm512_storeu_si512(copy + at, bytes);
+  return _mm512_shuffle_epi8(bytes, reverse);
 }
 
 LUMIVANE_CLMUL512 inline __m512i FoldBlock(__m512i value, __m512i factors, __m512i next) {
@@ -182,20 +188,24 @@ LUMIVANE_CLMUL512 inline __m512i BlockFactors() {
   return Broadcast(LaneFactors<Bits>());
 }
 
-LUMIVANE_CLMUL512 std::uint16_t WideClmulCrc16(const std::uint8_t* p, std::size_t length, std::uint16_t initial) {
+/// With Copy, the `length` bytes from p are copied to `copy` on the way.
+template <bool Copy>
+LUMIVANE_CLMUL512 std::uint16_t WideClmulCrc16(const std::uint8_t* p, std::size_t length, std::uint16_t initial,
+                                               std::uint8_t* copy = nullptr) {
   const __m512i kFold2048 = BlockFactors<8 * kBlocks * kBlock>();
   const __m512i kFold512 = BlockFactors<8 * kBlock>();
   const __m128i kFold128 = LaneFactors<128>();
   __m512i acc[kBlocks];
-  for (std::size_t k = 0; k < kBlocks; ++k) acc[k] = LoadBlock(p + k * kBlock);
+  for (std::size_t k = 0; k < kBlocks; ++k) acc[k] = LoadBlock<Copy>(p, copy, k * kBlock);
   acc[0] = _mm512_xor_si512(acc[0], _mm512_zextsi128_si512(InitialLane(initial)));
   std::size_t i = kBlocks * kBlock;
   for (; i + kBlocks * kBlock <= length; i += kBlocks * kBlock) {
-    for (std::size_t k = 0; k < kBlocks; ++k) acc[k] = FoldBlock(acc[k], kFold2048, LoadBlock(p + i + k * kBlock));
+    for (std::size_t k = 0; k < kBlocks; ++k) acc[k] = FoldBlock(acc[k], kFold2048, LoadBlock<Copy>(p, copy, i + k * kBlock));
   }
   __m512i joined = acc[0];
   for (std::size_t k = 1; k < kBlocks; ++k) joined = FoldBlock(joined, kFold512, acc[k]);
-  for (; i + kBlock <= length; i += kBlock) joined = FoldBlock(joined, kFold512, LoadBlock(p + i));
+  for (; i + kBlock <= length; i += kBlock) joined = FoldBlock(joined, kFold512, LoadBlock<Copy>(p, copy, i));
+  if constexpr (Copy) std::memcpy(copy + i, p + i, length - i);
   __m128i lane = Extract<0>(joined);
   lane = FoldLane(lane, kFold128, Extract<1>(joined));
   lane = FoldLane(lane, kFold128, Extract<2>(joined));
@@ -263,19 +273,30 @@ std::uint16_t ByteShiftNow(std::uint64_t bytes) {
 
 std::uint16_t SorCrc16(const std::uint8_t* bytes, std::size_t length, std::uint16_t initial) {
 #if defined(__x86_64__)
-  if (length >= kBlocks * kBlock && HasWideClmul()) return WideClmulCrc16(bytes, length, initial);
+  if (length >= kBlocks * kBlock && HasWideClmul()) return WideClmulCrc16<false>(bytes, length, initial);
   if (length >= kLanes * kLane && HasClmul()) return ClmulCrc16(bytes, length, initial);
 #endif
   return FoldBytes(initial, bytes, length);
 }
 
-SorChecksumStatus VerifySorChecksum(std::span<const std::uint8_t> file) {
-  if (file.size() < kSorMinV2Length) return SorChecksumStatus::kTooShort;
+namespace {
+
+/// SorCrc16 from 0xFFFF that copies the bytes to `copy` as it goes.
+std::uint16_t CopyingCrc16(const std::uint8_t* bytes, std::size_t length, std::uint8_t* copy) {
+#if defined(__x86_64__)
+  if (length >= kBlocks * kBlock && HasWideClmul()) return WideClmulCrc16<true>(bytes, length, 0xFFFF, copy);
+#endif
+  std::memcpy(copy, bytes, length);
+  return SorCrc16(bytes, length);
+}
+
+/// The convention the file's stored value follows, given the register over every byte before its
+/// Cksum block (the file's last eight bytes).
+SorChecksumStatus ChecksumStatusOf(std::span<const std::uint8_t> file, std::uint16_t beforeCksumBlock) {
   const std::size_t n = file.size();
   const auto stored = static_cast<std::uint16_t>(file[n - 2] | (file[n - 1] << 8));
   // Both conventions that start at 0xFFFF share every byte before the Cksum block: the register
   // goes on over the six bytes between instead of a second pass over the whole file.
-  const std::uint16_t beforeCksumBlock = SorCrc16(file.data(), n - 8);
   const std::uint16_t allButValue = FoldBytes(beforeCksumBlock, file.data() + n - 8, 6);
   if (allButValue == stored) return SorChecksumStatus::kAllButChecksumValue;
   if (beforeCksumBlock == stored) return SorChecksumStatus::kAllButCksumBlock;
@@ -284,6 +305,24 @@ SorChecksumStatus VerifySorChecksum(std::span<const std::uint8_t> file) {
   const std::uint16_t startTerm = MultiplyModPolynomial(0xFFFF, ByteShiftNow(n - 2));
   if ((allButValue ^ startTerm) == stored) return SorChecksumStatus::kAllButChecksumValueZero;
   return SorChecksumStatus::kMismatch;
+}
+
+}  // namespace
+
+SorChecksumStatus VerifySorChecksum(std::span<const std::uint8_t> file) {
+  if (file.size() < kSorMinV2Length) return SorChecksumStatus::kTooShort;
+  return ChecksumStatusOf(file, SorCrc16(file.data(), file.size() - 8));
+}
+
+SorChecksumStatus CopyAndVerifySorChecksum(std::span<const std::uint8_t> file, std::uint8_t* copy) {
+  if (file.size() < kSorMinV2Length) {
+    if (!file.empty()) std::memcpy(copy, file.data(), file.size());
+    return SorChecksumStatus::kTooShort;
+  }
+  const std::size_t covered = file.size() - 8;
+  const std::uint16_t beforeCksumBlock = CopyingCrc16(file.data(), covered, copy);
+  std::memcpy(copy + covered, file.data() + covered, 8);
+  return ChecksumStatusOf(file, beforeCksumBlock);
 }
 
 bool IsSorV2(std::span<const std::uint8_t> file) {

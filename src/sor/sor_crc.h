@@ -23,6 +23,10 @@ inline constexpr std::size_t kSorMinV2Length = 300;
 /// Tests the u16 in the last two bytes against the three checksum conventions.
 SorChecksumStatus VerifySorChecksum(std::span<const std::uint8_t> file);
 
+/// VerifySorChecksum that also copies the file to `copy` (room for file.size() bytes) in the same
+/// pass over its bytes.
+SorChecksumStatus CopyAndVerifySorChecksum(std::span<const std::uint8_t> file, std::uint8_t* copy);
+
 /// True when the status names a matching convention.
 inline bool IsChecksumValid(SorChecksumStatus status) {
   return status != SorChecksumStatus::kTooShort && status != SorChecksumStatus::kMismatch;

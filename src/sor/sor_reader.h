@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "sor/sor_crc.h"
 #include "sor/sor_record.h"
 
 enum class SorReadResult {
@@ -14,11 +15,16 @@ enum class SorReadResult {
   kTooLarge,      // image longer than MaxTraceFileSize ("File too large !")
 };
 
-/// Reads a revision-2 image, finding each block by its name.
-SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target);
+/// Reads a revision-2 image, finding each block by its name. With `checksum`, a file read (kOk) has
+/// its checksum tested there.
+SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target, SorChecksumStatus* checksum = nullptr);
 
-/// Reads a revision-1 image, block after block from the map size on.
-SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target);
+/// Reads a revision-1 image, block after block from the map size on; `checksum` as ReadSorV2.
+SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target, SorChecksumStatus* checksum = nullptr);
 
 /// Reads with the reader IsSorV2 chooses.
 SorReadResult ReadSorImage(std::span<const std::uint8_t> image, SorRecord& target);
+
+/// Reads as ReadSorImage and tests the file's checksum as VerifySorChecksum, in the one pass over the
+/// file's bytes that keeps them.
+SorReadResult ReadSorImage(std::span<const std::uint8_t> image, SorRecord& target, SorChecksumStatus& checksum);

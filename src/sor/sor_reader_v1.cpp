@@ -52,10 +52,10 @@ bool ReadBlocksByMap(SorImage image, SorRecord& target) {
 
 }  // namespace
 
-SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target) {
+SorReadResult ReadSorV1(std::span<const std::uint8_t> image, SorRecord& target, SorChecksumStatus* checksum) {
   if (image.size() > static_cast<std::size_t>(MaxTraceFileSize)) return SorReadResult::kTooLarge;
   ClearSorRecord(target);
-  KeepSorSource(image, target.Source);
+  KeepSorSource(image, target.Source, checksum);
   auto& map = target.Map;
   SetSorText(map.Name, kSorBlockMap);
   lumivane::ByteReader in(image);

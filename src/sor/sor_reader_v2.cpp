@@ -87,7 +87,7 @@ Placements PlaceBlocks(SorImage image, const SorMapLayout& layout, const std::ve
 
 }  // namespace
 
-SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) {
+SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target, SorChecksumStatus* checksum) {
   if (image.size() > static_cast<std::size_t>(MaxTraceFileSize)) return SorReadResult::kTooLarge;
   lumivane::ByteReader in(image);
   if (!in.NameAt(0, kSorBlockMap)) return SorReadResult::kNotSorFile;
@@ -96,7 +96,7 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
   if (!IsSorRevision2(revision)) return SorReadResult::kWrongVersion;
 
   ClearSorRecord(target);
-  KeepSorSource(image, target.Source);
+  KeepSorSource(image, target.Source, checksum);
   auto& map = target.Map;
   SetSorText(map.Name, kSorBlockMap);
   map.Revision = revision;
@@ -152,4 +152,11 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target) 
 
 SorReadResult ReadSorImage(std::span<const std::uint8_t> image, SorRecord& target) {
   return IsSorV2(image) ? ReadSorV2(image, target) : ReadSorV1(image, target);
+}
+
+SorReadResult ReadSorImage(std::span<const std::uint8_t> image, SorRecord& target, SorChecksumStatus& checksum) {
+  const SorReadResult result = IsSorV2(image) ? ReadSorV2(image, target, &checksum) : ReadSorV1(image, target, &checksum);
+  // A file is refused before its bytes are kept: its checksum is tested on its own.
+  if (result != SorReadResult::kOk) checksum = VerifySorChecksum(image);
+  return result;
 }

@@ -109,9 +109,16 @@ TEST(SorInterop, EveryFileReadsAndReportsItsChecksum) {
     auto record = std::make_unique<SorRecord>();
     const SorReadResult result = ReadSorImage(file.bytes, *record);
     EXPECT_EQ(result, SorReadResult::kOk) << file.name;
+    // The read that tests the checksum in the pass that keeps the bytes reads the same.
+    auto tested = std::make_unique<SorRecord>();
+    SorChecksumStatus checksum = SorChecksumStatus::kTooShort;
+    EXPECT_EQ(ReadSorImage(file.bytes, *tested, checksum), result) << file.name;
+    EXPECT_EQ(checksum, VerifySorChecksum(file.bytes)) << file.name;
+    EXPECT_TRUE(lumivane::test::SameBytes(*tested, *record)) << file.name;
+    EXPECT_EQ(tested->Source.Bytes, record->Source.Bytes) << file.name;
     std::cout << file.name << ": " << file.bytes.size() << " bytes, revision " << (IsSorV2(file.bytes) ? 2 : 1)
               << ", " << record->KeyEvents.KeyEventCount << " events, " << record->DataPts.Traces[0].PointCount
-              << " points, checksum " << ChecksumText(VerifySorChecksum(file.bytes)) << '\n';
+              << " points, checksum " << ChecksumText(checksum) << '\n';
   });
 }
 

@@ -63,6 +63,16 @@ void StoreChecksum(Bytes& file, std::uint16_t crc) {
   file[file.size() - 1] = static_cast<std::uint8_t>(crc >> 8);
 }
 
+/// The file's checksum status as VerifySorChecksum names it, checking that the test which copies the
+/// file on the way names the same one and copies every byte (over a buffer that held other bytes).
+SorChecksumStatus Verified(const Bytes& file) {
+  const SorChecksumStatus status = VerifySorChecksum(file);
+  Bytes copy(file.size(), 0xA5);
+  EXPECT_EQ(CopyAndVerifySorChecksum(file, copy.data()), status) << "length " << file.size();
+  EXPECT_TRUE(copy == file) << "copy of " << file.size() << " bytes";
+  return status;
+}
+
 TEST(VerifySorChecksum, ReportsWhichConventionMatched) {
   const Bytes sample = lumivane::test::MakeSampleSorV2();
   EXPECT_EQ(VerifySorChecksum(sample), SorChecksumStatus::kAllButCksumBlock);
@@ -85,11 +95,11 @@ TEST(VerifySorChecksum, ReportsWhichConventionMatched) {
 }
 
 // Random files of many lengths, each given the checksum of one convention computed bit by bit: the
-// test must name that convention (the zero-start one is derived from the 0xFFFF pass, not recomputed;
+// test, and the one that copies the file, must name that convention (the zero-start one is derived from the 0xFFFF pass, not recomputed;
 // the last length lies past the lengths whose shift is looked up rather than multiplied out).
 TEST(VerifySorChecksum, NamesEachConventionOnRandomFiles) {
   std::mt19937 random(11);
-  for (const std::size_t length : {300, 301, 333, 1000, 4099, 16386, 20772, 160772, 294912, 2097154}) {
+  for (const std::size_t length : {300, 301, 333, 1000, 4099, 16386, 20772, 28001, 160772, 294912, 2097154}) {
     Bytes file(length);
     for (auto& b : file) b = static_cast<std::uint8_t>(random());
     const struct {
@@ -106,13 +116,13 @@ TEST(VerifySorChecksum, NamesEachConventionOnRandomFiles) {
       const bool shared = std::count_if(std::begin(cases), std::end(cases),
                                         [&](const auto& other) { return other.crc == c.crc; }) > 1;
       if (!shared) {
-        EXPECT_EQ(VerifySorChecksum(file), c.status) << "length " << length;
+        EXPECT_EQ(Verified(file), c.status) << "length " << length;
       }
       StoreChecksum(file, static_cast<std::uint16_t>(c.crc ^ 0x0100));
       const bool hitsAnother = std::any_of(std::begin(cases), std::end(cases),
                                            [&](const auto& other) { return other.crc == (c.crc ^ 0x0100); });
       if (!hitsAnother) {
-        EXPECT_EQ(VerifySorChecksum(file), SorChecksumStatus::kMismatch) << "length " << length;
+        EXPECT_EQ(Verified(file), SorChecksumStatus::kMismatch) << "length " << length;
       }
     }
   }
@@ -133,11 +143,11 @@ TEST(VerifySorChecksum, AnyChangedCoveredByteIsCaughtButTheIdentifierIsNotCovere
 TEST(VerifySorChecksum, FilesBelowThreeHundredBytesAreRefused) {
   Bytes file(299, 0);
   StoreChecksum(file, SorCrc16(file.data(), file.size() - 8));
-  EXPECT_EQ(VerifySorChecksum(file), SorChecksumStatus::kTooShort);
+  EXPECT_EQ(Verified(file), SorChecksumStatus::kTooShort);
   EXPECT_FALSE(IsChecksumValid(VerifySorChecksum(file)));
   file.push_back(0);
   StoreChecksum(file, SorCrc16(file.data(), file.size() - 8));
-  EXPECT_EQ(VerifySorChecksum(file), SorChecksumStatus::kAllButCksumBlock);
+  EXPECT_EQ(Verified(file), SorChecksumStatus::kAllButCksumBlock);
 }
 
 TEST(IsSorV2, KnowsAFileByItsMapWhateverItsLength) {

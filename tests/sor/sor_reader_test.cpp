@@ -242,6 +242,35 @@ TEST(ReadSorImage, ChoosesRevisionByMapAndRefusesOversizeImages) {
   ReadImage(large, SorReadResult::kOk);
 }
 
+// The read that tests the checksum in the pass that keeps the bytes: the same record and result as the
+// plain read, the status VerifySorChecksum names, also for a file refused before its bytes are kept.
+TEST(ReadSorImage, TestingTheChecksumOnTheWayReadsTheSameRecordAndStatus) {
+  Bytes foreignChecksum = MakeSampleSorV2({.points = 300});
+  const std::uint16_t allButValue = SorCrc16(foreignChecksum.data(), foreignChecksum.size() - 2);
+  foreignChecksum[foreignChecksum.size() - 2] = static_cast<std::uint8_t>(allButValue & 0xFF);
+  foreignChecksum[foreignChecksum.size() - 1] = static_cast<std::uint8_t>(allButValue >> 8);
+  Bytes damaged = MakeSampleSorV2({.points = 300});
+  damaged[damaged.size() / 2] ^= 0x10;
+  Bytes revision100 = MakeSampleSorV2({.points = 300});
+  revision100[4] = 100;
+  revision100[5] = 0;
+  const Bytes cases[] = {MakeSampleSorV2({.points = 300}), foreignChecksum, damaged, MakeSampleSorV1({.points = 300}),
+                         revision100, MakeSampleSorV2({.points = 2})};
+  for (const Bytes& image : cases) {
+    const auto plain = NewRecord();
+    const SorReadResult expected = ReadSorImage(image, *plain);
+    // Over a record that held a longer file, as a window reading one file after another does.
+    const auto tested = ReadImage(MakeSampleSorV2({.points = 5000}));
+    SorChecksumStatus checksum = SorChecksumStatus::kTooShort;
+    EXPECT_EQ(ReadSorImage(image, *tested, checksum), expected);
+    EXPECT_EQ(checksum, VerifySorChecksum(image)) << image.size() << " bytes";
+    if (expected != SorReadResult::kOk) continue;
+    EXPECT_TRUE(SameBytes(*tested, *plain));
+    EXPECT_EQ(tested->Source.Bytes, plain->Source.Bytes);
+    EXPECT_EQ(tested->Source.DamagedBlocks, plain->Source.DamagedBlocks);
+  }
+}
+
 TEST(ParseUserName, VersionMagicAndMapSizeGateEachGroup) {
   struct Case {
     int userVer;
