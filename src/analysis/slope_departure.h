@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
-#include "sor/cache_line_allocator.h"
+#include "platform/cache_line_allocator.h"
 
 /// Judges each sample's slope in the gap [from, to] against the backscatter slope. Where the slopes
 /// are steadier than the tolerance, the sample's own slope decides, as the plain rule has it.

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "sor/cache_line_allocator.h"
+#include "platform/cache_line_allocator.h"
 #include "sor/sor_key_event.h"
 
 /// Largest trace file any reader accepts and any writer produces, in bytes.

@@ -1,7 +1,8 @@
 #pragma once
-// Storage that begins on a cache line, for a file's bytes: a copy into it runs at the copy's full speed
-// from an image of any alignment (into storage that begins part-way into a line it runs at about two
-// thirds of that), and sizing it for the copy writes no zeros the copy then overwrites.
+// Storage that begins on a cache line, for values written in full after it is sized (a file's bytes,
+// an analysis's running sums): a copy into it runs at the copy's full speed from an image of any
+// alignment (into storage that begins part-way into a line it runs at about two thirds of that), and
+// sizing it writes no zeros that are then overwritten.
 #include <cstddef>
 #include <new>
 #include <type_traits>
