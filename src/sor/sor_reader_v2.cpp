@@ -113,10 +113,7 @@ SorReadResult ReadSorV2(std::span<const std::uint8_t> image, SorRecord& target, 
   const int mapped = layout.readable ? static_cast<int>(std::min<std::size_t>(entries, layout.blocks.size())) : 0;
   for (int k = 0; k < std::min(mapped, kSorMaxMapEntries); ++k) {
     const SorMappedBlock& block = layout.blocks[static_cast<std::size_t>(k)];
-    // The record was cleared: the cells behind the name are zero already.
-    const std::size_t kept = std::min<std::size_t>(block.name.size(), kSorNameCapacity - 1);
-    std::transform(block.name.begin(), block.name.begin() + static_cast<std::ptrdiff_t>(kept), map.Entries[k].Name,
-                   [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); });
+    SetSorText(map.Entries[k].Name, block.name);
     map.Entries[k].Revision = block.revision;
     map.Entries[k].Size = MapEntrySize(static_cast<std::uint32_t>(block.size));
   }
