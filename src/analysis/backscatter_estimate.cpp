@@ -210,9 +210,14 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   const bool bounded = widest <= kWidestWindow &&
                        std::all_of(rows.begin(), rows.end(), [](const GridRow& r) { return r.end - r.first == 1; });
   if (!bounded) widest = 0;
-  // Per row counted: the votes it holds not validly, and the most of each width of neighbouring bins.
+  // Per row counted: the votes it holds not validly, the most of each width of neighbouring bins, and
+  // the votes of each width of bins at either end, the only bins a vote not valid can move into.
+  const std::size_t widths = widest + 1;
   std::vector<std::int32_t> invalid(rows.size(), 0);
-  std::vector<std::int32_t> mostIn(rows.size() * (widest + 1), 0);
+  std::vector<std::int32_t> mostIn(rows.size() * widths, 0);
+  std::vector<std::int32_t> bottom(rows.size() * widths, 0);
+  std::vector<std::int32_t> top(rows.size() * widths, 0);
+  const bool invalidAtTheEnds = InvalidVotesStayNearTheEnds(grid.interceptOffset);
   std::vector<char> counted(rows.size(), 0);
   votes.laneRows.assign(static_cast<std::size_t>(kVoteLanes) * kInterceptBins, 0);
   std::array<std::int32_t, kInterceptBins> rowVotes;
@@ -232,7 +237,8 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
     const auto last = static_cast<std::size_t>(voted.highest);
     if (first > last) return;
     if (widest > 0) {
-      MostInWindows(rowVotes.data(), first, last, widest, windowSums.data(), mostIn.data() + r * (widest + 1));
+      MostInWindows(rowVotes.data(), first, last, widest, windowSums.data(), mostIn.data() + r * widths);
+      EdgeVotes(rowVotes.data(), first, last, widest, bottom.data() + r * widths, top.data() + r * widths);
     }
     const std::int32_t most = MostVotes(rowVotes.data(), first, last);
     if (!best.BeatenBy(most, r)) return;
@@ -246,7 +252,10 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
     for (const std::size_t q : {NearestCounted(counted, r, -1), NearestCounted(counted, r, 1)}) {
       if (q == kNone) continue;
       const auto width = static_cast<std::size_t>(ReachedBins(slopeOf(q), slopeOf(r), grid.singlePrecision, reach));
-      if (width <= widest) most = std::min(most, mostIn[q * (widest + 1) + width] + invalid[q]);
+      if (width > widest) continue;
+      const std::size_t at = q * widths + width;
+      most = std::min(most, invalidAtTheEnds ? std::max(mostIn[at], invalid[q] + std::max(bottom[at], top[at]))
+                                             : mostIn[at] + invalid[q]);
     }
     return most;
   };

@@ -86,3 +86,18 @@ void MostInWindows(const std::int32_t* votes, std::size_t first, std::size_t las
                    std::int32_t* sums, std::int32_t* most) {
   MostInWindowsOf(votes, first, last, widest, sums, most);
 }
+
+void EdgeVotes(const std::int32_t* votes, std::size_t first, std::size_t last, std::size_t widest, std::int32_t* bottom,
+               std::int32_t* top) {
+  const auto held = [&](std::size_t b) { return b >= first && b <= last ? votes[b] : 0; };
+  bottom[0] = top[0] = 0;
+  for (std::size_t w = 1; w <= widest; ++w) {
+    bottom[w] = bottom[w - 1] + (w < kInterceptBins ? held(w) : 0);
+    top[w] = top[w - 1] + (w < kInterceptBins ? held(kInterceptBins - w) : 0);
+  }
+}
+
+bool InvalidVotesStayNearTheEnds(int interceptOffset) {
+  // A vote off the grid's intercepts lies below bin offset - 2 * bins or above offset + 2 * bins.
+  return interceptOffset >= -kInterceptBins && interceptOffset <= 2 * kInterceptBins;
+}

@@ -29,3 +29,14 @@ std::int32_t ReachedBins(double from, double to, bool singlePrecision, const Vot
 /// hold, into `most` (most[0] is 0). `sums` is working storage of last - first + 1 counts.
 void MostInWindows(const std::int32_t* votes, std::size_t first, std::size_t last, std::size_t widest,
                    std::int32_t* sums, std::int32_t* most);
+
+/// For each width 0 .. widest, the votes of that many bins at the bottom of the histogram (from bin
+/// 1) and at its top (down from the last bin), of `votes` that hold votes in [first, last] only,
+/// into `bottom` and `top`.
+void EdgeVotes(const std::int32_t* votes, std::size_t first, std::size_t last, std::size_t widest, std::int32_t* bottom,
+               std::int32_t* top);
+
+/// Whether a voter whose vote is not valid at one candidate slope can vote validly at another only
+/// in the bins within its reach of either end of the histogram: its bin lies off the grid's ends,
+/// and a vote too far off for the grid is further off still.
+bool InvalidVotesStayNearTheEnds(int interceptOffset);
