@@ -135,6 +135,7 @@ struct SlopeVoteBuffers {
   std::vector<float> voterDistances;   // the samples that vote, packed: their distances
   std::vector<float> voterLevels;      // and their levels
   std::vector<std::int32_t> laneRows;  // one slope bin's intercept counters per vote lane
+  std::vector<std::int32_t> rowVotes;  // per slope bin counted, its votes per intercept bin
 };
 
 /// Working storage of the step scan: sums from a stretch's start of the levels and of the levels

@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "analysis/analysis_terms.h"
+#include "analysis/slope_vote_reach.h"
 #include "platform/saturate.h"
 #include "platform/vector_clones.h"
 
@@ -115,6 +117,50 @@ LUMIVANE_VECTOR_CLONES std::int32_t MostVotes(const std::int32_t* row, std::size
   return most;
 }
 
+// The candidate slopes [first, end) of the grid that share one valid slope bin.
+struct GridRow {
+  std::size_t first;
+  std::size_t end;
+  int bin;
+};
+
+std::vector<GridRow> RowsOf(const SlopeVoteGrid& grid) {
+  std::vector<GridRow> rows;
+  for (std::size_t k = 0, next = 0; k < grid.slopes.size(); k = next) {
+    const int bin = grid.slopes[k].bin;
+    while (next < grid.slopes.size() && grid.slopes[next].bin == bin) ++next;
+    if (bin > 0 && bin < grid.binLimit) rows.push_back({k, next, bin});
+  }
+  return rows;
+}
+
+// The best cell found so far: the most votes, then the first row, then the first bin.
+struct BestCell {
+  std::int32_t votes = 0;
+  std::size_t row = 0;
+  int bin = 0;
+
+  // Whether a row's `most` votes would make a better cell: no cell without a vote is.
+  bool BeatenBy(std::int32_t most, std::size_t at) const { return most > votes || (most == votes && most > 0 && at < row); }
+};
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The nearest counted row from `r` in the direction `towards` (-1 or 1); kNone where there is none.
+std::size_t NearestCounted(const std::vector<char>& counted, std::size_t r, int towards) {
+  const auto step = static_cast<std::ptrdiff_t>(towards);
+  for (auto q = static_cast<std::ptrdiff_t>(r) + step; q >= 0 && q < std::ssize(counted); q += step) {
+    if (counted[static_cast<std::size_t>(q)]) return static_cast<std::size_t>(q);
+  }
+  return kNone;
+}
+
+// Rows counted first, this many apart.
+constexpr std::size_t kCoarseRowStep = 6;
+// Neighbouring bins weighed at most: on traces so long that a voter moves further between the rows
+// counted first, every row is counted.
+constexpr std::size_t kWidestWindow = 96;
+
 // The vote visits every 6th sample of a long trace, thousands of voters; a shorter trace is thinned
 // only as far as leaves it about kFewestVoters. Its cost is then one visit per 6 samples from 12,000
 // samples up and no more than that many voters below, never a rate set by where the trace stops.
@@ -147,37 +193,85 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   }
 
   // The histogram is counted one slope bin (row) at a time and never held whole: the counters being
-  // written stay in the cache, and a new process faults in no megabytes for it. The candidate slopes
-  // ascend, so the slopes sharing a bin are neighbours and each row is complete before the next one
-  // starts; the best cell is the first with the most votes in row-major order, as in a scan of the
-  // whole table. Only the bins a row's voters reach are added up, searched and cleared for the next
-  // row: the others hold no votes and cannot be the best cell.
+  // written stay in the cache, and a new process faults in no megabytes for it. The best cell is the
+  // first with the most votes in row-major order, as in a scan of the whole table. Only the bins a
+  // row's voters reach are added up, searched and cleared for the next row: the others hold no votes
+  // and cannot be the best cell. Rows are counted every few first; a row between is counted only
+  // where what its counted neighbours hold lets it reach the best cell found so far.
+  const std::vector<GridRow> rows = RowsOf(grid);
+  const VoterReach reach = ReachOf(votes, grid);
+  const auto slopeOf = [&](std::size_t r) { return grid.slopes[rows[r].first].slope; };
+  // A row's neighbours are weighed against it only where every row holds one candidate slope.
+  std::size_t widest = 0;
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+    const std::size_t far = std::min(r + kCoarseRowStep - 1, rows.size() - 1);
+    widest = std::max(widest, static_cast<std::size_t>(ReachedBins(slopeOf(r), slopeOf(far), grid.singlePrecision, reach)));
+  }
+  const bool bounded = widest <= kWidestWindow &&
+                       std::all_of(rows.begin(), rows.end(), [](const GridRow& r) { return r.end - r.first == 1; });
+  if (!bounded) widest = 0;
+  // Per row counted: the votes it holds not validly, the most of each width of neighbouring bins, and
+  // the votes of each width of bins at either end, the only bins a vote not valid can move into.
+  const std::size_t widths = widest + 1;
+  std::vector<std::int32_t> invalid(rows.size(), 0);
+  std::vector<std::int32_t> mostIn(rows.size() * widths, 0);
+  std::vector<std::int32_t> bottom(rows.size() * widths, 0);
+  std::vector<std::int32_t> top(rows.size() * widths, 0);
+  const bool invalidAtTheEnds = InvalidVotesStayNearTheEnds(grid.interceptOffset);
+  std::vector<char> counted(rows.size(), 0);
   votes.laneRows.assign(static_cast<std::size_t>(kVoteLanes) * kInterceptBins, 0);
   std::array<std::int32_t, kInterceptBins> rowVotes;
-  int bestSlopeBin = 0, bestInterceptBin = 0;
-  std::int32_t bestVotes = 0;
-  for (std::size_t k = 0, next = 0; k < grid.slopes.size(); k = next) {
-    const int row = grid.slopes[k].bin;
-    while (next < grid.slopes.size() && grid.slopes[next].bin == row) ++next;
-    if (row <= 0 || row >= grid.binLimit) continue;
+  std::array<std::int32_t, kInterceptBins> windowSums;
+  BestCell best;
+  const auto count = [&](std::size_t r) {
+    counted[r] = 1;
     BinSpan voted;
-    for (std::size_t j = k; j < next; ++j) {
+    for (std::size_t j = rows[r].first; j < rows[r].end; ++j) {
       CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows, voted);
     }
-    if (voted.lowest > voted.highest) continue;
+    if (voted.lowest > voted.highest) return;
     GatherLanes(votes.laneRows.data(), static_cast<std::size_t>(voted.lowest), static_cast<std::size_t>(voted.highest),
                 rowVotes.data());
-    // The row's first bin with its most votes is the best cell where it beats every row before it.
+    if (voted.lowest == 0) invalid[r] = rowVotes[0];
     const auto first = static_cast<std::size_t>(std::max(voted.lowest, 1));
     const auto last = static_cast<std::size_t>(voted.highest);
-    if (first > last) continue;
+    if (first > last) return;
+    if (widest > 0) {
+      MostInWindows(rowVotes.data(), first, last, widest, windowSums.data(), mostIn.data() + r * widths);
+      EdgeVotes(rowVotes.data(), first, last, widest, bottom.data() + r * widths, top.data() + r * widths);
+    }
     const std::int32_t most = MostVotes(rowVotes.data(), first, last);
-    if (most <= bestVotes) continue;
-    bestVotes = most;
-    bestSlopeBin = row;
-    const auto best = std::find(rowVotes.begin() + first, rowVotes.begin() + last + 1, most);
-    bestInterceptBin = static_cast<int>(best - rowVotes.begin());
+    if (!best.BeatenBy(most, r)) return;
+    const auto at = std::find(rowVotes.begin() + first, rowVotes.begin() + last + 1, most);
+    best = {most, r, static_cast<int>(at - rowVotes.begin())};
+  };
+  const std::size_t step = bounded ? kCoarseRowStep : 1;
+  for (std::size_t r = 0; r < rows.size(); r += step) count(r);
+  const auto reachable = [&](std::size_t r) {
+    std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    for (const std::size_t q : {NearestCounted(counted, r, -1), NearestCounted(counted, r, 1)}) {
+      if (q == kNone) continue;
+      const auto width = static_cast<std::size_t>(ReachedBins(slopeOf(q), slopeOf(r), grid.singlePrecision, reach));
+      if (width > widest) continue;
+      const std::size_t at = q * widths + width;
+      most = std::min(most, invalidAtTheEnds ? std::max(mostIn[at], invalid[q] + std::max(bottom[at], top[at]))
+                                             : mostIn[at] + invalid[q]);
+    }
+    return most;
+  };
+  // The rows between, those that may hold the most first: the best cell they find rules out more.
+  std::vector<std::pair<std::int32_t, std::size_t>> between;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (!counted[r]) between.push_back({reachable(r), r});
   }
+  std::sort(between.begin(), between.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  for (const auto& [before, r] : between) {
+    if (best.BeatenBy(reachable(r), r)) count(r);
+  }
+  const int bestSlopeBin = best.votes > 0 ? rows[best.row].bin : 0;
+  const int bestInterceptBin = best.bin;
+  const std::int32_t bestVotes = best.votes;
   // Without a single vote the grid's corner would be reported as a line; a flat line through the
   // first sample says honestly that nothing was estimated.
   if (bestVotes == 0) {

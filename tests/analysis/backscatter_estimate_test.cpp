@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -138,6 +141,113 @@ TEST(EstimateBackscatterSlopeTest, ReusedBuffersGiveTheEstimatesOfFreshOnes) {
     EXPECT_EQ(c, fresh.intercept) << n;
     EXPECT_NEAR(s, slope, 0.0101) << n;
   }
+}
+
+// The vote over the whole table, every row counted, for a trace short enough that every sample of
+// [0, size) votes (fewer than 4,000).
+Estimate WholeTableVote(const std::vector<TracePoint>& points, double wavelength) {
+  const SlopeVoteGrid grid = MakeSlopeVoteGrid(wavelength, ComputeNoiseReference());
+  constexpr int kBins = SlopeVoteBuffers::kInterceptBins;
+  int bestVotes = 0, bestRow = 0, bestBin = 0;
+  for (std::size_t k = 0, next = 0; k < grid.slopes.size(); k = next) {
+    const int row = grid.slopes[k].bin;
+    while (next < grid.slopes.size() && grid.slopes[next].bin == row) ++next;
+    if (row <= 0 || row >= grid.binLimit) continue;
+    std::vector<int> votes(kBins, 0);
+    for (std::size_t j = k; j < next; ++j) {
+      const double s = grid.slopes[j].slope;
+      for (const TracePoint& p : points) {
+        double scaled = 0.0;
+        if (grid.singlePrecision) {
+          const float product = static_cast<float>(s) * p.distance;
+          const float level = p.level - product;
+          scaled = 10.0f * level;
+        } else {
+          scaled = 10.0 * (p.level - s * p.distance);
+        }
+        if (!(scaled > -2.0 * kBins && scaled < 2.0 * kBins)) continue;
+        const int bin = static_cast<int>(scaled) + grid.interceptOffset;
+        if (bin > 0 && bin < kBins) ++votes[static_cast<std::size_t>(bin)];
+      }
+    }
+    for (int b = 1; b < kBins; ++b) {
+      if (votes[static_cast<std::size_t>(b)] > bestVotes) {
+        bestVotes = votes[static_cast<std::size_t>(b)];
+        bestRow = row;
+        bestBin = b;
+      }
+    }
+  }
+  if (bestVotes == 0) return {0.0f, points.empty() ? 0.0f : points[0].level};
+  return {static_cast<float>(static_cast<double>(bestRow - grid.zeroBin) / grid.slopesPerDbKm),
+          static_cast<float>(static_cast<double>(bestBin - grid.interceptOffset) / 10.0)};
+}
+
+TEST(EstimateBackscatterSlopeTest, FindsTheCellOfTheWholeTable) {
+  // Rows of the table are left uncounted where their counted neighbours show they cannot hold the
+  // best cell; the cell must be the one every row counted gives, ties included. Noisy fibre with
+  // steps and reflections, a zero inside the fibre, samples off the grid or not numbers, and a few
+  // voters whose cells tie, at each grid's precision.
+  std::mt19937 random(7);
+  const auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+  const double wavelengths[] = {1550.0, 1310.0, 1300.0, 850.0};
+  const int sizes[] = {12, 60, 400, 1500, 3999};
+  const double spacings[] = {0.0005, 0.002, 0.01, 0.03};
+  const double noises[] = {0.004, 0.05, 0.4, 1.5};
+  for (int c = 0; c < 160; ++c) {
+    const double wavelength = wavelengths[c % 4];
+    const int n = sizes[(c / 4) % 5];
+    const double spacing = spacings[(c / 20) % 4];
+    const double noise = noises[(c / 80 + c) % 4];
+    const double slope = wavelength == 850.0 ? uniform(-3.4, -2.1) : wavelength == 1300.0 ? uniform(-1.4, -0.5)
+                                                                                             : uniform(-0.9, -0.05);
+    const double start = c % 3 == 0 ? -uniform(0.0, 0.5) * n * spacing : 0.0;
+    double level = uniform(-25.0, -5.0);
+    std::normal_distribution<double> scatter(0.0, noise);
+    std::vector<TracePoint> points;
+    for (int i = 0; i < n; ++i) {
+      const double x = start + i * spacing;
+      if (uniform(0.0, 1.0) < 0.01) level -= uniform(0.0, 2.0);  // a splice or a connector
+      double y = level + slope * (x - start) + scatter(random);
+      if (uniform(0.0, 1.0) < 0.01) y += uniform(2.0, 30.0);  // a reflection
+      if (c % 7 == 0 && i % 13 == 0) y = 60.0;                 // above the grid
+      if (c % 11 == 0 && i % 17 == 0) y = std::numeric_limits<double>::quiet_NaN();
+      // Few voters on a coarse grid of levels tie in many cells.
+      if (n == 12) y = std::round(y * 2.0) / 2.0;
+      points.push_back({static_cast<float>(x), static_cast<float>(y)});
+    }
+    SlopeVoteBuffers votes;
+    Estimate e{};
+    EstimateBackscatterSlope(points, 0, n, e.slope, e.intercept, wavelength, ComputeNoiseReference(), votes);
+    const Estimate whole = WholeTableVote(points, wavelength);
+    EXPECT_EQ(e.slope, whole.slope) << "case " << c << ", " << wavelength << " nm, " << n << " samples";
+    EXPECT_EQ(e.intercept, whole.intercept) << "case " << c << ", " << wavelength << " nm, " << n << " samples";
+  }
+}
+
+TEST(EstimateBackscatterSlopeTest, VotesInFrontOfTheZeroMoveTheOtherWay) {
+  // A fibre through a zero 40 km into it, and a shorter, fainter one past the zero whose slope is
+  // counted first. Between candidate slopes the votes of the first fibre fall past the zero and
+  // climb in front of it: only weighed both ways do its neighbours show that its own slope holds the
+  // best cell.
+  const SlopeVoteGrid grid = MakeSlopeVoteGrid(1550.0, ComputeNoiseReference());
+  const double through = grid.slopes[45].slope;
+  const double counted = grid.slopes[31].slope;
+  std::vector<TracePoint> points;
+  for (int i = -400; i < 400; ++i) {
+    const double x = i * 0.1;
+    points.push_back({static_cast<float>(x), static_cast<float>(-20.05 + through * x)});
+  }
+  for (int i = 0; i < 600; ++i) {
+    const double x = i / 600.0;
+    points.push_back({static_cast<float>(x), static_cast<float>(-10.05 + counted * x)});
+  }
+  const Estimate e = EstimateLine(points, 0, static_cast<int>(points.size()), 1550.0);
+  const Estimate whole = WholeTableVote(points, 1550.0);
+  EXPECT_EQ(e.slope, whole.slope);
+  EXPECT_EQ(e.intercept, whole.intercept);
+  EXPECT_NEAR(e.slope, through, 0.0101);
+  EXPECT_FLOAT_EQ(e.intercept, -20.0f);
 }
 
 }  // namespace
