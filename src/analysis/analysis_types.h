@@ -134,8 +134,12 @@ struct SlopeVoteBuffers {
 
   std::vector<float> voterDistances;   // the samples that vote, packed: their distances
   std::vector<float> voterLevels;      // and their levels
-  std::vector<std::int32_t> laneRows;  // one slope bin's intercept counters per vote lane
-  std::vector<std::int32_t> rowVotes;  // per slope bin counted, its votes per intercept bin
+  std::vector<std::int32_t> laneRows;  // one slope bin's intercept counters per vote lane, left cleared
+  // Per slope bin counted: its votes not valid, and for each width of neighbouring bins the most
+  // votes they hold, and the votes of that many bins at the bottom and at the top.
+  std::vector<char> rowsCounted;
+  std::vector<std::int32_t> rowsInvalid;
+  std::vector<std::int32_t> rowWindows;
 };
 
 /// Working storage of the step scan: sums from a stretch's start of the levels and of the levels

@@ -156,7 +156,7 @@ std::size_t NearestCounted(const std::vector<char>& counted, std::size_t r, int 
 }
 
 // Rows counted first, this many apart.
-constexpr std::size_t kCoarseRowStep = 6;
+constexpr std::size_t kCoarseRowStep = 4;
 // Neighbouring bins weighed at most: on traces so long that a voter moves further between the rows
 // counted first, every row is counted.
 constexpr std::size_t kWidestWindow = 96;
@@ -183,12 +183,17 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   const int span = end - first;
   const int stride = Stride(span);
   const int quarters[5] = {first, first + span / 4, first + span / 2, first + 3 * span / 4, end};
-  votes.voterDistances.clear();
-  votes.voterLevels.clear();
+  std::size_t voters = 0;
   for (int q = 0; q < 4; ++q) {
-    for (int i = quarters[q]; i < quarters[q + 1]; i += stride) {
-      votes.voterDistances.push_back(points[static_cast<std::size_t>(i)].distance);
-      votes.voterLevels.push_back(points[static_cast<std::size_t>(i)].level);
+    voters += static_cast<std::size_t>(std::max(0, (quarters[q + 1] - quarters[q] + stride - 1) / stride));
+  }
+  votes.voterDistances.resize(voters);
+  votes.voterLevels.resize(voters);
+  std::size_t voter = 0;
+  for (int q = 0; q < 4; ++q) {
+    for (int i = quarters[q]; i < quarters[q + 1]; i += stride, ++voter) {
+      votes.voterDistances[voter] = points[static_cast<std::size_t>(i)].distance;
+      votes.voterLevels[voter] = points[static_cast<std::size_t>(i)].level;
     }
   }
 
@@ -213,18 +218,22 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   // Per row counted: the votes it holds not validly, the most of each width of neighbouring bins, and
   // the votes of each width of bins at either end, the only bins a vote not valid can move into.
   const std::size_t widths = widest + 1;
-  std::vector<std::int32_t> invalid(rows.size(), 0);
-  std::vector<std::int32_t> mostIn(rows.size() * widths, 0);
-  std::vector<std::int32_t> bottom(rows.size() * widths, 0);
-  std::vector<std::int32_t> top(rows.size() * widths, 0);
+  votes.rowsCounted.assign(rows.size(), 0);
+  votes.rowsInvalid.assign(rows.size(), 0);
+  votes.rowWindows.resize(rows.size() * widths * 3);
+  const auto mostIn = [&](std::size_t r) { return votes.rowWindows.data() + r * widths * 3; };
+  const auto bottom = [&](std::size_t r) { return mostIn(r) + widths; };
+  const auto top = [&](std::size_t r) { return mostIn(r) + 2 * widths; };
   const bool invalidAtTheEnds = InvalidVotesStayNearTheEnds(grid.interceptOffset);
-  std::vector<char> counted(rows.size(), 0);
-  votes.laneRows.assign(static_cast<std::size_t>(kVoteLanes) * kInterceptBins, 0);
+  // Every vote counted is cleared with its row, so the lanes are left as the first vote found them.
+  const std::size_t laneCounters = static_cast<std::size_t>(kVoteLanes) * kInterceptBins;
+  if (votes.laneRows.size() != laneCounters) votes.laneRows.assign(laneCounters, 0);
   std::array<std::int32_t, kInterceptBins> rowVotes;
   std::array<std::int32_t, kInterceptBins> windowSums;
   BestCell best;
   const auto count = [&](std::size_t r) {
-    counted[r] = 1;
+    votes.rowsCounted[r] = 1;
+    std::fill(mostIn(r), mostIn(r) + 3 * widths, 0);
     BinSpan voted;
     for (std::size_t j = rows[r].first; j < rows[r].end; ++j) {
       CastVotes(votes, grid.slopes[j].slope, grid.interceptOffset, grid.singlePrecision, votes.laneRows, voted);
@@ -232,13 +241,13 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
     if (voted.lowest > voted.highest) return;
     GatherLanes(votes.laneRows.data(), static_cast<std::size_t>(voted.lowest), static_cast<std::size_t>(voted.highest),
                 rowVotes.data());
-    if (voted.lowest == 0) invalid[r] = rowVotes[0];
+    if (voted.lowest == 0) votes.rowsInvalid[r] = rowVotes[0];
     const auto first = static_cast<std::size_t>(std::max(voted.lowest, 1));
     const auto last = static_cast<std::size_t>(voted.highest);
     if (first > last) return;
     if (widest > 0) {
-      MostInWindows(rowVotes.data(), first, last, widest, windowSums.data(), mostIn.data() + r * widths);
-      EdgeVotes(rowVotes.data(), first, last, widest, bottom.data() + r * widths, top.data() + r * widths);
+      MostInWindows(rowVotes.data(), first, last, widest, windowSums.data(), mostIn(r));
+      EdgeVotes(rowVotes.data(), first, last, widest, bottom(r), top(r));
     }
     const std::int32_t most = MostVotes(rowVotes.data(), first, last);
     if (!best.BeatenBy(most, r)) return;
@@ -249,20 +258,21 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   for (std::size_t r = 0; r < rows.size(); r += step) count(r);
   const auto reachable = [&](std::size_t r) {
     std::int32_t most = std::numeric_limits<std::int32_t>::max();
-    for (const std::size_t q : {NearestCounted(counted, r, -1), NearestCounted(counted, r, 1)}) {
+    for (const std::size_t q : {NearestCounted(votes.rowsCounted, r, -1), NearestCounted(votes.rowsCounted, r, 1)}) {
       if (q == kNone) continue;
       const auto width = static_cast<std::size_t>(ReachedBins(slopeOf(q), slopeOf(r), grid.singlePrecision, reach));
       if (width > widest) continue;
-      const std::size_t at = q * widths + width;
-      most = std::min(most, invalidAtTheEnds ? std::max(mostIn[at], invalid[q] + std::max(bottom[at], top[at]))
-                                             : mostIn[at] + invalid[q]);
+      const std::int32_t neighbours = mostIn(q)[width];
+      const std::int32_t invalid = votes.rowsInvalid[q];
+      const std::int32_t atTheEnds = std::max(bottom(q)[width], top(q)[width]);
+      most = std::min(most, invalidAtTheEnds ? std::max(neighbours, invalid + atTheEnds) : neighbours + invalid);
     }
     return most;
   };
   // The rows between, those that may hold the most first: the best cell they find rules out more.
   std::vector<std::pair<std::int32_t, std::size_t>> between;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (!counted[r]) between.push_back({reachable(r), r});
+    if (!votes.rowsCounted[r]) between.push_back({reachable(r), r});
   }
   std::sort(between.begin(), between.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });

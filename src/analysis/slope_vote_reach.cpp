@@ -1,6 +1,7 @@
 #include "analysis/slope_vote_reach.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -11,7 +12,8 @@ namespace {
 constexpr std::int32_t kInterceptBins = SlopeVoteBuffers::kInterceptBins;
 
 // The farthest distances past and in front of 0 and the largest level of the voters whose distance
-// and level are finite (the others never cast a valid vote). Maxima come out the same in any order.
+// and level are finite (the others never cast a valid vote). Compared by their bits, as non-negative
+// floats order as their bits do, so the loop takes vectors; maxima come out the same in any order.
 struct Extremes {
   float farthest = 0.0f;
   float before = 0.0f;
@@ -19,15 +21,20 @@ struct Extremes {
 };
 
 LUMIVANE_VECTOR_CLONES Extremes ExtremesOf(const float* distances, const float* levels, std::size_t count) {
-  constexpr float kLargest = std::numeric_limits<float>::max();
-  Extremes e;
+  constexpr std::int32_t kMagnitude = 0x7fffffff;
+  constexpr std::int32_t kExponent = 0x7f800000;  // all ones in a value that is not finite
+  std::int32_t farthest = 0, before = 0, level = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const bool finite = std::fabs(distances[i]) <= kLargest && std::fabs(levels[i]) <= kLargest;
-    e.farthest = std::max(e.farthest, finite ? distances[i] : 0.0f);
-    e.before = std::max(e.before, finite ? -distances[i] : 0.0f);
-    e.level = std::max(e.level, finite ? std::fabs(levels[i]) : 0.0f);
+    const auto d = std::bit_cast<std::int32_t>(distances[i]);
+    const std::int32_t v = std::bit_cast<std::int32_t>(levels[i]) & kMagnitude;
+    // Without branches, so the loop takes vectors.
+    const std::int32_t finite = -static_cast<std::int32_t>(((d & kExponent) != kExponent) & ((v & kExponent) != kExponent));
+    // A negative distance's bits are negative, and its magnitude's are those of the distance in front.
+    farthest = std::max(farthest, d & finite);
+    before = std::max(before, d & finite & (d >> 31) & kMagnitude);
+    level = std::max(level, v & finite);
   }
-  return e;
+  return {std::bit_cast<float>(farthest), std::bit_cast<float>(before), std::bit_cast<float>(level)};
 }
 
 // Bins a voter can move, at most, by `shift` bins of exact arithmetic.
