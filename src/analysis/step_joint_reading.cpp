@@ -597,6 +597,9 @@ class OneStepMore {
     const double coefficient = alongs_[static_cast<std::size_t>(block)] / left;
     std::vector<double>& differences = scratch_;
     if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
+    // A step smaller than `least` times the levels' resolution reads fewer than `least` times its
+    // noise, whatever noise the fit with it leaves: that noise need not be read.
+    if (kLeastStepSigmaDb > std::fabs(coefficient) / least * (1.0 + kRoundingShare)) return 0.0;
     std::vector<double>& solved = solved_;
     Solve(ProductsOf(b), fit_->inverse, m, solved);
     // What the fit with the step leaves differs from what the fit leaves by the coefficient times
@@ -624,10 +627,7 @@ class OneStepMore {
     // sums could move either, is told apart with one median of the differences rather than two.
     const double most = std::fabs(coefficient) / least * (1.0 + kRoundingShare) /
                         std::sqrt(stretch_.MeansPerPulseNoise() / left);
-    if (kLeastStepSigmaDb > std::fabs(coefficient) / least * (1.0 + kRoundingShare) ||
-        stretch_.NoiseAbove(differences, static_cast<int>(m) + 1, most)) {
-      return 0.0;
-    }
+    if (stretch_.NoiseAbove(differences, static_cast<int>(m) + 1, most)) return 0.0;
     return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, static_cast<int>(m) + 1), left);
   }
 
