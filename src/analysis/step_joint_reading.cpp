@@ -70,22 +70,19 @@ bool Invert(std::vector<double>& a, int m, std::vector<double>& inverse) {
     }
     // Written so that a pivot that is not a number ends the inversion too.
     if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return false;
+    // Of `a`, only the columns behind `c` are read again: those up to it are left as they are.
     for (int k = 0; k < m; ++k) {
       std::swap(at(a, c, k), at(a, pivot, k));
       std::swap(at(inverse, c, k), at(inverse, pivot, k));
     }
     const double d = at(a, c, c);
-    for (int k = 0; k < m; ++k) {
-      at(a, c, k) /= d;
-      at(inverse, c, k) /= d;
-    }
+    for (int k = c + 1; k < m; ++k) at(a, c, k) /= d;
+    for (int k = 0; k < m; ++k) at(inverse, c, k) /= d;
     for (int r = 0; r < m; ++r) {
       const double f = at(a, r, c);
       if (r == c || f == 0.0) continue;
-      for (int k = 0; k < m; ++k) {
-        at(a, r, k) -= f * at(a, c, k);
-        at(inverse, r, k) -= f * at(inverse, c, k);
-      }
+      for (int k = c + 1; k < m; ++k) at(a, r, k) -= f * at(a, c, k);
+      for (int k = 0; k < m; ++k) at(inverse, r, k) -= f * at(inverse, c, k);
     }
   }
   return true;
