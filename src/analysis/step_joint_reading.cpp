@@ -184,9 +184,17 @@ class StretchFit {
     Column& ramp = made->second;
     if (!added) return ramp;
     ramp.assign(means_.size(), 0.0);
-    for (int j = 0; j < Blocks(); ++j) {
-      if (Start(j + 1) <= at) continue;
-      ramp[static_cast<std::size_t>(j)] = Start(j) < at + p_ ? RampMean(Start(j) - at) : -1.0;
+    // A step at a block's start, as the search for steps places them, has the ramp's shape there.
+    const int into = at - first_;
+    const bool onStart = into % block_ == 0;
+    for (int j = std::max(0, into / block_); j < Blocks(); ++j) {
+      const int offset = Start(j) - at;
+      double& mean = ramp[static_cast<std::size_t>(j)];
+      if (offset >= p_) {
+        mean = -1.0;
+      } else {
+        mean = onStart ? rampShape_[static_cast<std::size_t>(offset / block_)] : RampMean(offset);
+      }
     }
     return ramp;
   }
