@@ -105,6 +105,24 @@ LUMIVANE_VECTOR_CLONES void AddRampProducts(const double* __restrict on, const d
   for (std::size_t b = ended; b < blocks; ++b) products[b] -= behind[blocks];
 }
 
+// Adds to each of `blocks` sums the product of `a` with `weight` and `b` there, in that order.
+LUMIVANE_VECTOR_CLONES void AddWeightedProducts(const double* __restrict a, const double* __restrict b, double weight,
+                                                std::size_t blocks, double* __restrict sums) {
+  for (std::size_t j = 0; j < blocks; ++j) sums[j] += a[j] * weight * b[j];
+}
+
+// Takes `values` times `scale` from each of `blocks` differences.
+LUMIVANE_VECTOR_CLONES void SubtractScaled(const double* __restrict values, double scale, std::size_t blocks,
+                                           double* __restrict differences) {
+  for (std::size_t j = 0; j < blocks; ++j) differences[j] -= values[j] * scale;
+}
+
+// Adds each of `blocks` values squared over `over` to its sum.
+LUMIVANE_VECTOR_CLONES void AddSquaresOver(const double* __restrict values, double over, std::size_t blocks,
+                                           double* __restrict sums) {
+  for (std::size_t j = 0; j < blocks; ++j) sums[j] += values[j] * values[j] / over;
+}
+
 // The terms of a fit over the stretch's means, with their products. The columns are the stretch's.
 struct Terms {
   std::vector<const Column*> columns;
@@ -209,9 +227,9 @@ class StretchFit {
   // The square of the ramp of a step at the start of each block.
   const Column& RampSquares() const { return rampSquares_; }
 
-  // Working storage of the one search for steps at a time: per block, the products of its ramp
-  // with each term (`terms` at most), and the share of its square the terms take. What a search
-  // reads of it, it has written.
+  // Working storage of the one search for steps at a time: per term (`terms` at most), the
+  // products of each block's ramp with it, and per block the share of its ramp's square the terms
+  // take. What a search reads of it, it has written.
   std::vector<double>& SearchProducts(std::size_t terms) {
     searchProducts_.resize(means_.size() * terms);
     return searchProducts_;
@@ -545,35 +563,30 @@ class OneStepMore {
         squares_(stretch.RampSquares()), rampSums_(stretch.RampSums()) {}
 
   // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
-  // ramp at the start of `added`. The blocks `taken` are read no more: their shares are left as
-  // they were, the added one's as the call before needs it.
-  void Fitted(const Terms& terms, const Fit& fit, int added, const std::vector<char>& taken) {
+  // ramp at the start of `added`, whose share is read as the call before left it. The shares of the
+  // blocks within a pulse length of a step found are read no more.
+  void Fitted(const Terms& terms, const Fit& fit, int added) {
     const std::size_t m = terms.columns.size();
+    const std::size_t blocks = fitted_.size();
     if (terms_ == nullptr) {
       for (const Column* column : terms.columns) AddTerm(*column);
-      for (std::size_t block = 0; block < fitted_.size(); ++block) {
-        const double* u = ProductsOf(block);
-        double fitted = 0.0;
-        for (std::size_t r = 0; r < m; ++r) {
-          for (std::size_t c = 0; c < m; ++c) fitted += u[r] * fit.inverse[r * m + c] * u[c];
+      std::fill(fitted_.begin(), fitted_.end(), 0.0);
+      for (std::size_t r = 0; r < m; ++r) {
+        for (std::size_t c = 0; c < m; ++c) {
+          AddWeightedProducts(TermProducts(r), TermProducts(c), fit.inverse[r * m + c], blocks, fitted_.data());
         }
-        fitted_[block] = fitted;
       }
     } else {
       // The new ramp less its share in the terms before it adds to each ramp's share in the terms
       // its product with that, squared, over its own square.
       const auto at = static_cast<std::size_t>(added);
       std::vector<double>& solved = solved_;
-      Solve(ProductsOf(at), previousInverse_, m - 1, solved);
+      Solve(at, previousInverse_, m - 1, solved);
       const double left = squares_[at] - fitted_[at];
       AddTerm(*terms.columns.back());
-      for (std::size_t block = 0; block < fitted_.size(); ++block) {
-        if (taken[block]) continue;
-        const double* u = ProductsOf(block);
-        double across = u[m - 1];
-        for (std::size_t t = 0; t + 1 < m; ++t) across -= u[t] * solved[t];
-        fitted_[block] += across * across / left;
-      }
+      across_.assign(TermProducts(m - 1), TermProducts(m - 1) + blocks);
+      for (std::size_t t = 0; t + 1 < m; ++t) SubtractScaled(TermProducts(t), solved[t], blocks, across_.data());
+      AddSquaresOver(across_.data(), left, blocks, fitted_.data());
     }
     terms_ = &terms;
     fit_ = &fit;
@@ -606,7 +619,7 @@ class OneStepMore {
     // noise, whatever noise the fit with it leaves: that noise need not be read.
     if (kLeastStepSigmaDb > std::fabs(coefficient) / least * (1.0 + kRoundingShare)) return 0.0;
     std::vector<double>& solved = solved_;
-    Solve(ProductsOf(b), fit_->inverse, m, solved);
+    Solve(b, fit_->inverse, m, solved);
     // What the fit with the step leaves differs from what the fit leaves by the coefficient times
     // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
     // within its reach.
@@ -643,22 +656,22 @@ class OneStepMore {
   // Terms a search for steps fits at most.
   static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
 
-  // The inverse times u, into `solved`.
-  static void Solve(const double* u, const std::vector<double>& inverse, std::size_t m, std::vector<double>& solved) {
+  // The inverse times the products of the ramp at the start of `block` with the first `m` terms,
+  // into `solved`.
+  void Solve(std::size_t block, const std::vector<double>& inverse, std::size_t m, std::vector<double>& solved) const {
     solved.assign(m, 0.0);
     for (std::size_t r = 0; r < m; ++r) {
-      for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * u[c];
+      for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * TermProducts(c)[block];
     }
   }
 
-  const double* ProductsOf(std::size_t block) const { return products_.data() + block * kMostTerms; }
+  // The products of each block's ramp with the term `t`.
+  const double* TermProducts(std::size_t t) const { return products_.data() + t * fitted_.size(); }
 
   void AddTerm(const Column& column) {
     const RampReading& reading = stretch_.RampReadingOf(column);
-    const std::size_t t = readings_.size();
-    for (std::size_t block = 0; block < fitted_.size(); ++block) {
-      products_[block * kMostTerms + t] = reading.products[block];
-    }
+    std::copy(reading.products.begin(), reading.products.end(),
+              products_.begin() + static_cast<std::ptrdiff_t>(readings_.size() * fitted_.size()));
     readings_.push_back(&reading);
   }
 
@@ -688,7 +701,7 @@ class OneStepMore {
   StretchFit& stretch_;
   const Terms* terms_ = nullptr;
   const Fit* fit_ = nullptr;
-  std::vector<double>& products_;              // per block, of its ramp with each term
+  std::vector<double>& products_;              // per term, of each block's ramp with it
   std::vector<double>& fitted_;                // per block, of its ramp's square the terms take
   const Column& squares_;                      // per block, of its ramp
   std::vector<const RampReading*> readings_;   // per term
@@ -698,6 +711,7 @@ class OneStepMore {
   const Column& rampSums_;  // running sums of the ramp's shape
   std::vector<double> scratch_;
   std::vector<double> solved_;  // the inverse times a ramp's products with the terms
+  Column across_;               // per block, of its ramp with the newest term less its share in the others
 };
 
 // The places of the steps the stretch holds, one more each round: of the places near those where
@@ -718,7 +732,7 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
     if (!stretch.SolveOnly(terms, current)) break;
-    more.Fitted(terms, current, added, taken);
+    more.Fitted(terms, current, added);
     for (std::size_t j = 0; j < open.size(); ++j) {
       reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
     }
