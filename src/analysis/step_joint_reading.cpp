@@ -49,9 +49,10 @@ constexpr int kSlopeTerm = 1;
 
 using Column = std::vector<double>;
 
-double Dot(const Column& a, const Column& b) {
+// The product of `a` and `b` from their `from`th entries on.
+double Dot(const Column& a, const Column& b, std::size_t from) {
   double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  for (std::size_t i = from; i < a.size(); ++i) sum += a[i] * b[i];
   return sum;
 }
 
@@ -335,10 +336,12 @@ class StretchFit {
     }
     fit.residuals.assign(means_.begin(), means_.end());
     double* residuals = fit.residuals.data();
+    // A term whose coefficient is a number takes nothing from the means its column is 0 at.
     for (int t = 0; t < m; ++t) {
       const double coefficient = fit.coefficients[static_cast<std::size_t>(t)];
-      const double* column = terms.columns[static_cast<std::size_t>(t)]->data();
-      for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
+      const Column& column = *terms.columns[static_cast<std::size_t>(t)];
+      const std::size_t from = std::isfinite(coefficient) ? Lead(column) : 0;
+      SubtractScaled(column.data() + from, coefficient, means_.size() - from, residuals + from);
     }
     if (ReadsOwnNoise()) {
       PulseDifferences(fit.residuals, fit.differences);
@@ -457,14 +460,15 @@ class StretchFit {
     return behind;
   }
 
-  // The product of two of the stretch's columns, or of one with the means.
+  // The product of two of the stretch's columns, or of one with the means. The terms' columns are
+  // numbers, so the means a term's column is 0 at add nothing to its product with another's.
   double Product(const Column& a, const Column& b) {
     const std::size_t i = ColumnIndex(a);
     const std::size_t j = ColumnIndex(b);
     const std::size_t at = std::max(i, j) * (std::max(i, j) + 1) / 2 + std::min(i, j);
     if (at >= products_.size()) products_.resize(at + 1);
     std::optional<double>& product = products_[at];
-    if (!product) product = Dot(a, b);
+    if (!product) product = Dot(a, b, &a == &means_ || &b == &means_ ? 0 : std::max(leads_[i], leads_[j]));
     return *product;
   }
 
@@ -473,7 +477,15 @@ class StretchFit {
     const auto known = std::find(productColumns_.begin(), productColumns_.end(), &column);
     if (known != productColumns_.end()) return static_cast<std::size_t>(known - productColumns_.begin());
     productColumns_.push_back(&column);
+    leads_.push_back(static_cast<std::size_t>(
+        std::find_if(column.begin(), column.end(), [](double value) { return value != 0.0; }) - column.begin()));
     return productColumns_.size() - 1;
+  }
+
+  // The means in front of the first where `column`, one a product was taken of, is not 0.
+  std::size_t Lead(const Column& column) const {
+    const auto known = std::find(productColumns_.begin(), productColumns_.end(), &column);
+    return known != productColumns_.end() ? leads_[static_cast<std::size_t>(known - productColumns_.begin())] : 0;
   }
 
   int first_;
@@ -492,6 +504,7 @@ class StretchFit {
   // Of every two columns, by their places among productColumns_: the triangle of the larger place.
   std::vector<std::optional<double>> products_;
   std::vector<const Column*> productColumns_;
+  std::vector<std::size_t> leads_;  // per column among productColumns_: the means in front of its first not 0
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
   mutable std::vector<double> inverting_;         // of the products a fit inverts
