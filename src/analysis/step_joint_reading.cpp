@@ -46,6 +46,10 @@ constexpr double kPooledStandOutSigmas = 4.5;
 // The fit's terms besides the steps: the level and the slope.
 constexpr int kLineTerms = 2;
 constexpr int kSlopeTerm = 1;
+// Terms a search for steps fits at most.
+constexpr std::size_t kMostSearchTerms = kLineTerms + kMostSteps;
+// Terms a fit holds at most: those of a search, and a place read among the steps it found.
+constexpr std::size_t kMostTerms = kMostSearchTerms + 1;
 
 using Column = std::vector<double>;
 
@@ -153,6 +157,38 @@ struct RampReading {
   Reach reach;
 };
 
+// Working storage of the one search for steps at a time, kept for every search of a stretch. What a
+// search reads of it, it has written.
+struct SearchStorage {
+  Terms terms;
+  Fit current;
+  Fit afresh;
+  std::vector<double> reductions;  // per block
+  std::vector<char> taken;         // per block: within a pulse length of a step found
+  std::vector<char> near;
+  std::vector<long> peaks;
+  std::vector<double> products;              // per term, of each block's ramp with it
+  std::vector<double> fitted;                // per block, of its ramp's square the terms take
+  std::vector<const RampReading*> readings;  // per term
+  std::vector<double> previousInverse;       // of the products of the terms fitted last
+  Column alongs;                             // per block, of its ramp with the residuals
+  Column residualDifferences;
+  Column across;  // per block, of its ramp with the newest term less its share in the others
+  std::vector<double> scratch;
+  std::vector<double> solved;  // the inverse times a ramp's products with the terms
+};
+
+// Room for `terms` terms in `storage`, so that it is taken once rather than as the terms grow.
+void Reserve(Terms& storage, std::size_t terms) {
+  storage.columns.reserve(terms);
+  storage.products.reserve(terms * terms);
+  storage.moments.reserve(terms);
+}
+void Reserve(Fit& storage, std::size_t terms) {
+  storage.coefficients.reserve(terms);
+  storage.inverse.reserve(terms * terms);
+}
+
 // The stretch [first, last) of `raw`, which it lies within, as means of a few samples each, and fits
 // of a line and steps to them.
 class StretchFit {
@@ -185,6 +221,16 @@ class StretchFit {
       }
       rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(rampShape_.size()));
     }
+    Reserve(fitTerms_, kMostTerms);
+    inverting_.reserve(kMostTerms * kMostTerms);
+    Reserve(search_.terms, kMostSearchTerms);
+    Reserve(search_.current, kMostSearchTerms);
+    Reserve(search_.afresh, kMostSearchTerms);
+    search_.products.resize(means_.size() * kMostSearchTerms);
+    search_.fitted.resize(means_.size());
+    search_.readings.reserve(kMostSearchTerms);
+    search_.previousInverse.reserve(kMostSearchTerms * kMostSearchTerms);
+    search_.solved.reserve(kMostSearchTerms);
   }
 
   // The terms' columns and what is read of them stay where they were made.
@@ -228,17 +274,7 @@ class StretchFit {
   // The square of the ramp of a step at the start of each block.
   const Column& RampSquares() const { return rampSquares_; }
 
-  // Working storage of the one search for steps at a time: per term (`terms` at most), the
-  // products of each block's ramp with it, and per block the share of its ramp's square the terms
-  // take. What a search reads of it, it has written.
-  std::vector<double>& SearchProducts(std::size_t terms) {
-    searchProducts_.resize(means_.size() * terms);
-    return searchProducts_;
-  }
-  std::vector<double>& SearchFitted() {
-    searchFitted_.resize(means_.size());
-    return searchFitted_;
-  }
+  SearchStorage& Search() { return search_; }
 
   // Means a pulse mean spans.
   int PerPulse() const { return std::max(1, p_ / block_); }
@@ -511,8 +547,7 @@ class StretchFit {
   mutable std::vector<double> noiseDifferences_;  // of the differences a fit's noise is read from
   Column rampSums_;
   Column rampSquares_;
-  std::vector<double> searchProducts_;
-  std::vector<double> searchFitted_;
+  SearchStorage search_;
 };
 
 // The line and the steps at `places` fitted together, into `fit`; false where there is no fit.
@@ -572,8 +607,13 @@ void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vec
 class OneStepMore {
  public:
   explicit OneStepMore(StretchFit& stretch)
-      : stretch_(stretch), products_(stretch.SearchProducts(kMostTerms)), fitted_(stretch.SearchFitted()),
-        squares_(stretch.RampSquares()), rampSums_(stretch.RampSums()) {}
+      : stretch_(stretch), products_(stretch.Search().products), fitted_(stretch.Search().fitted),
+        squares_(stretch.RampSquares()), readings_(stretch.Search().readings),
+        previousInverse_(stretch.Search().previousInverse), alongs_(stretch.Search().alongs),
+        residualDifferences_(stretch.Search().residualDifferences), rampSums_(stretch.RampSums()),
+        scratch_(stretch.Search().scratch), solved_(stretch.Search().solved), across_(stretch.Search().across) {
+    readings_.clear();
+  }
 
   // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
   // ramp at the start of `added`, whose share is read as the call before left it. The shares of the
@@ -666,8 +706,6 @@ class OneStepMore {
   // Where a ramp's square shrinks below this share of itself once the terms are taken out, the
   // rounding of the sums weighs on what is left.
   static constexpr double kRoundingShare = 1e-9;
-  // Terms a search for steps fits at most.
-  static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
 
   // The inverse times the products of the ramp at the start of `block` with the first `m` terms,
   // into `solved`.
@@ -714,17 +752,17 @@ class OneStepMore {
   StretchFit& stretch_;
   const Terms* terms_ = nullptr;
   const Fit* fit_ = nullptr;
-  std::vector<double>& products_;              // per term, of each block's ramp with it
-  std::vector<double>& fitted_;                // per block, of its ramp's square the terms take
-  const Column& squares_;                      // per block, of its ramp
-  std::vector<const RampReading*> readings_;   // per term
-  std::vector<double> previousInverse_;        // of the products of the terms fitted last
-  Column alongs_;  // per block, of its ramp with the residuals
-  Column residualDifferences_;
+  std::vector<double>& products_;
+  std::vector<double>& fitted_;
+  const Column& squares_;  // per block, of its ramp
+  std::vector<const RampReading*>& readings_;
+  std::vector<double>& previousInverse_;
+  Column& alongs_;
+  Column& residualDifferences_;
   const Column& rampSums_;  // running sums of the ramp's shape
-  std::vector<double> scratch_;
-  std::vector<double> solved_;  // the inverse times a ramp's products with the terms
-  Column across_;               // per block, of its ramp with the newest term less its share in the others
+  std::vector<double>& scratch_;
+  std::vector<double>& solved_;
+  Column& across_;
 };
 
 // The places of the steps the stretch holds, one more each round: of the places near those where
@@ -733,14 +771,18 @@ class OneStepMore {
 // a step fits.
 std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, int p) {
   std::vector<int> found;
-  Terms terms = stretch.Line();
-  std::vector<double> reductions(open.size());
-  std::vector<char> taken(open.size(), 0);  // blocks within a pulse length of a step found
-  std::vector<char> near;
-  std::vector<long> peaks;
+  SearchStorage& storage = stretch.Search();
+  Terms& terms = storage.terms;
+  terms = stretch.Line();
+  std::vector<double>& reductions = storage.reductions;
+  reductions.resize(open.size());
+  std::vector<char>& taken = storage.taken;
+  taken.assign(open.size(), 0);
+  std::vector<char>& near = storage.near;
+  std::vector<long>& peaks = storage.peaks;
   OneStepMore more(stretch);
-  Fit current;
-  Fit afresh;
+  Fit& current = storage.current;
+  Fit& afresh = storage.afresh;
   int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
