@@ -122,6 +122,17 @@ LUMIVANE_VECTOR_CLONES void SubtractScaled(const double* __restrict values, doub
   for (std::size_t j = 0; j < blocks; ++j) differences[j] -= values[j] * scale;
 }
 
+// Each of `blocks` values squared over what is left of its square once the share `fitted` is taken,
+// into `out`; 0 where nothing is left or the block is not `readable`. The quotients are all taken
+// first, so that the selection costs no branch; something is left exactly where the square exceeds
+// the share.
+LUMIVANE_VECTOR_CLONES void SquaresOverLeft(const double* __restrict values, const double* __restrict squares,
+                                            const double* __restrict fitted, const char* __restrict readable,
+                                            std::size_t blocks, double* __restrict out) {
+  for (std::size_t j = 0; j < blocks; ++j) out[j] = values[j] * values[j] / (squares[j] - fitted[j]);
+  for (std::size_t j = 0; j < blocks; ++j) out[j] = readable[j] != 0 && squares[j] > fitted[j] ? out[j] : 0.0;
+}
+
 // Adds each of `blocks` values squared over `over` to its sum.
 LUMIVANE_VECTOR_CLONES void AddSquaresOver(const double* __restrict values, double over, std::size_t blocks,
                                            double* __restrict sums) {
@@ -164,8 +175,8 @@ struct SearchStorage {
   Fit current;
   Fit afresh;
   std::vector<double> reductions;  // per block
-  std::vector<char> taken;         // per block: within a pulse length of a step found
-  std::vector<char> near;
+  std::vector<char> readable;      // per block: a step fits at its start, and none found lies within a pulse length
+  std::vector<long> near;
   std::vector<long> peaks;
   std::vector<double> products;              // per term, of each block's ramp with it
   std::vector<double> fitted;                // per block, of its ramp's square the terms take
@@ -577,25 +588,32 @@ std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std
 }
 
 // The places near which a step takes more from the fit than a step beside it would, about the
-// `most` peaks where it takes the most, into `near`; `peaks` is working storage.
+// `most` peaks where it takes the most, into `near` in order; `peaks` is working storage.
 void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vector<long>& peaks,
-               std::vector<char>& near) {
+               std::vector<long>& near) {
   const auto size = static_cast<long>(reductions.size());
   const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
-  peaks.clear();
+  // Noise makes every comparison a coin toss: the peaks are gathered without branching on them. A
+  // place at an end is compared with itself on its open side.
+  peaks.resize(reductions.size());
+  std::size_t count = 0;
   for (long j = 0; j < size; ++j) {
-    if (at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1))) peaks.push_back(j);
+    const double here = at(j);
+    const bool peak = (here > 0.0) & (here >= at(j > 0 ? j - 1 : j)) & (here >= at(j + 1 < size ? j + 1 : j));
+    peaks[count] = j;
+    count += peak ? 1 : 0;
   }
+  peaks.resize(count);
   if (peaks.size() > most) {
     const auto higher = [&](long a, long b) { return at(a) > at(b) || (at(a) == at(b) && a < b); };
     std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(most), peaks.end(), higher);
     peaks.resize(most);
+    std::sort(peaks.begin(), peaks.end());
   }
-  near.assign(reductions.size(), 0);
+  near.clear();
   for (const long j : peaks) {
-    for (long k = std::max(0L, j - kPeakReach); k <= std::min(size - 1, j + kPeakReach); ++k) {
-      near[static_cast<std::size_t>(k)] = 1;
-    }
+    const long from = std::max(j - kPeakReach, near.empty() ? 0L : near.back() + 1);
+    for (long k = from; k <= std::min(size - 1, j + kPeakReach); ++k) near.push_back(k);
   }
 }
 
@@ -648,12 +666,12 @@ class OneStepMore {
     residualDifferences_ = fit.differences;
   }
 
-  // How much of the squares the fit leaves a step at the start of `block` takes away: its product
-  // with the residuals, squared, over its square once the terms fitted are taken out of it.
-  double Reduction(int block) const {
-    const double left = Left(block);
-    const double along = alongs_[static_cast<std::size_t>(block)];
-    return left > 0.0 ? along * along / left : 0.0;
+  // How much of the squares the fit leaves a step at the start of each block takes away, into
+  // `reductions`: its product with the residuals, squared, over its square once the terms fitted are
+  // taken out of it; 0 at a block not `readable`.
+  void Reductions(const std::vector<char>& readable, std::vector<double>& reductions) const {
+    SquaresOverLeft(alongs_.data(), squares_.data(), fitted_.data(), readable.data(), fitted_.size(),
+                    reductions.data());
   }
 
   // How many times its noise the step at the start of `block` reads in the fit with it: its
@@ -776,9 +794,9 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   terms = stretch.Line();
   std::vector<double>& reductions = storage.reductions;
   reductions.resize(open.size());
-  std::vector<char>& taken = storage.taken;
-  taken.assign(open.size(), 0);
-  std::vector<char>& near = storage.near;
+  std::vector<char>& readable = storage.readable;
+  readable.assign(open.begin(), open.end());
+  std::vector<long>& near = storage.near;
   std::vector<long>& peaks = storage.peaks;
   OneStepMore more(stretch);
   Fit& current = storage.current;
@@ -788,16 +806,15 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
     if (!stretch.SolveOnly(terms, current)) break;
     more.Fitted(terms, current, added);
-    for (std::size_t j = 0; j < open.size(); ++j) {
-      reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
-    }
+    more.Reductions(readable, reductions);
     NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max(), peaks,
               near);
     const int term = kLineTerms + static_cast<int>(found.size());
     double clearest = kKeptSigmas;
     std::optional<std::size_t> next;
-    for (std::size_t j = 0; j < open.size(); ++j) {
-      if (!near[j] || reductions[j] <= 0.0) continue;
+    for (const long k : near) {
+      const auto j = static_cast<std::size_t>(k);
+      if (reductions[j] <= 0.0) continue;
       std::optional<double> sigmas = more.Sigmas(static_cast<int>(j), clearest);
       if (!sigmas) {
         if (!stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))), afresh)) continue;
@@ -816,7 +833,7 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     for (std::size_t j = static_cast<std::size_t>(std::max(0, around)); j < open.size(); ++j) {
       const int from = stretch.Start(static_cast<int>(j)) - found.back();
       if (from >= p) break;
-      if (std::abs(from) < p) taken[j] = 1;
+      if (std::abs(from) < p) readable[j] = 0;
     }
     stretch.Add(terms, stretch.Step(found.back()));
   }
