@@ -50,6 +50,9 @@ constexpr int kSlopeTerm = 1;
 constexpr std::size_t kMostSearchTerms = kLineTerms + kMostSteps;
 // Terms a fit holds at most: those of a search, and a place read among the steps it found.
 constexpr std::size_t kMostTerms = kMostSearchTerms + 1;
+// Columns a stretch's fits take products of, as a rule: the line's, the means and a few searches'
+// steps.
+constexpr std::size_t kProductColumns = 48;
 
 using Column = std::vector<double>;
 
@@ -142,6 +145,7 @@ LUMIVANE_VECTOR_CLONES void AddSquaresOver(const double* __restrict values, doub
 // The terms of a fit over the stretch's means, with their products. The columns are the stretch's.
 struct Terms {
   std::vector<const Column*> columns;
+  std::vector<std::size_t> indices;  // of the columns among those the stretch took a product of
   std::vector<double> products;  // of the columns with each other, row-major
   std::vector<double> moments;   // of the columns with the means
 };
@@ -192,6 +196,7 @@ struct SearchStorage {
 // Room for `terms` terms in `storage`, so that it is taken once rather than as the terms grow.
 void Reserve(Terms& storage, std::size_t terms) {
   storage.columns.reserve(terms);
+  storage.indices.reserve(terms);
   storage.products.reserve(terms * terms);
   storage.moments.reserve(terms);
 }
@@ -216,6 +221,10 @@ class StretchFit {
       means_[static_cast<std::size_t>(j)] = sum / block_;
       places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
+    productColumns_.reserve(kProductColumns);
+    leads_.reserve(kProductColumns);
+    products_.reserve(kProductColumns * (kProductColumns + 1) / 2);
+    meansIndex_ = ColumnIndex(means_);
     Add(line_, ones_);
     Add(line_, places_);
     double sum = 0.0;
@@ -304,13 +313,15 @@ class StretchFit {
     for (std::size_t r = m; r-- > 0;) {
       for (std::size_t c = m; c-- > 0;) products[r * (m + 1) + c] = products[r * m + c];
     }
+    const std::size_t index = ColumnIndex(column);
     for (std::size_t r = 0; r < m; ++r) {
-      const double product = Product(*terms.columns[r], column);
+      const double product = Product(terms.indices[r], index);
       products[r * (m + 1) + m] = products[m * (m + 1) + r] = product;
     }
-    products[m * (m + 1) + m] = Product(column, column);
-    terms.moments.push_back(Product(column, means_));
+    products[m * (m + 1) + m] = Product(index, index);
+    terms.moments.push_back(Product(index, meansIndex_));
     terms.columns.push_back(&column);
+    terms.indices.push_back(index);
   }
 
   // The terms and `column`, one of the stretch's.
@@ -387,7 +398,7 @@ class StretchFit {
     for (int t = 0; t < m; ++t) {
       const double coefficient = fit.coefficients[static_cast<std::size_t>(t)];
       const Column& column = *terms.columns[static_cast<std::size_t>(t)];
-      const std::size_t from = std::isfinite(coefficient) ? Lead(column) : 0;
+      const std::size_t from = std::isfinite(coefficient) ? leads_[terms.indices[static_cast<std::size_t>(t)]] : 0;
       SubtractScaled(column.data() + from, coefficient, means_.size() - from, residuals + from);
     }
     if (ReadsOwnNoise()) {
@@ -507,15 +518,17 @@ class StretchFit {
     return behind;
   }
 
-  // The product of two of the stretch's columns, or of one with the means. The terms' columns are
-  // numbers, so the means a term's column is 0 at add nothing to its product with another's.
-  double Product(const Column& a, const Column& b) {
-    const std::size_t i = ColumnIndex(a);
-    const std::size_t j = ColumnIndex(b);
+  // The product of two of the stretch's columns, or of one with the means, by their places among
+  // those a product was taken of. The terms' columns are numbers, so the means a term's column is 0
+  // at add nothing to its product with another's.
+  double Product(std::size_t i, std::size_t j) {
     const std::size_t at = std::max(i, j) * (std::max(i, j) + 1) / 2 + std::min(i, j);
     if (at >= products_.size()) products_.resize(at + 1);
     std::optional<double>& product = products_[at];
-    if (!product) product = Dot(a, b, &a == &means_ || &b == &means_ ? 0 : std::max(leads_[i], leads_[j]));
+    if (!product) {
+      const std::size_t from = i == meansIndex_ || j == meansIndex_ ? 0 : std::max(leads_[i], leads_[j]);
+      product = Dot(*productColumns_[i], *productColumns_[j], from);
+    }
     return *product;
   }
 
@@ -529,11 +542,6 @@ class StretchFit {
     return productColumns_.size() - 1;
   }
 
-  // The means in front of the first where `column`, one a product was taken of, is not 0.
-  std::size_t Lead(const Column& column) const {
-    const auto known = std::find(productColumns_.begin(), productColumns_.end(), &column);
-    return known != productColumns_.end() ? leads_[static_cast<std::size_t>(known - productColumns_.begin())] : 0;
-  }
 
   int first_;
   int p_;
@@ -552,6 +560,7 @@ class StretchFit {
   std::vector<std::optional<double>> products_;
   std::vector<const Column*> productColumns_;
   std::vector<std::size_t> leads_;  // per column among productColumns_: the means in front of its first not 0
+  std::size_t meansIndex_ = 0;      // of the means among productColumns_
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
   mutable std::vector<double> inverting_;         // of the products a fit inverts
