@@ -225,6 +225,7 @@ class StretchFit {
     leads_.reserve(kProductColumns);
     products_.reserve(kProductColumns * (kProductColumns + 1) / 2);
     meansIndex_ = ColumnIndex(means_);
+    Reserve(line_, kLineTerms);
     Add(line_, ones_);
     Add(line_, places_);
     double sum = 0.0;
@@ -251,6 +252,8 @@ class StretchFit {
     search_.readings.reserve(kMostSearchTerms);
     search_.previousInverse.reserve(kMostSearchTerms * kMostSearchTerms);
     search_.solved.reserve(kMostSearchTerms);
+    search_.peaks.reserve(means_.size());
+    search_.near.reserve(means_.size());
   }
 
   // The terms' columns and what is read of them stay where they were made.
@@ -798,6 +801,7 @@ class OneStepMore {
 // a step fits.
 std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, int p) {
   std::vector<int> found;
+  found.reserve(kMostSteps);
   SearchStorage& storage = stretch.Search();
   Terms& terms = storage.terms;
   terms = stretch.Line();
