@@ -50,9 +50,9 @@ constexpr int kSlopeTerm = 1;
 constexpr std::size_t kMostSearchTerms = kLineTerms + kMostSteps;
 // Terms a fit holds at most: those of a search, and a place read among the steps it found.
 constexpr std::size_t kMostTerms = kMostSearchTerms + 1;
-// Columns a stretch's fits take products of, as a rule: the line's, the means and a few searches'
-// steps.
-constexpr std::size_t kProductColumns = 48;
+// Columns a stretch's fits take products of, as a rule: the line's, the means and the steps its
+// searches find.
+constexpr std::size_t kProductColumns = 24;
 
 using Column = std::vector<double>;
 
