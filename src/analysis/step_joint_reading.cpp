@@ -1,6 +1,7 @@
 #include "analysis/step_joint_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -113,6 +114,27 @@ LUMIVANE_VECTOR_CLONES void AddRampProducts(const double* __restrict on, const d
   for (std::size_t b = ended; b < blocks; ++b) products[b] -= behind[blocks];
 }
 
+// The sums of the levels of `blocks` blocks of `width` samples side by side from `samples`, into
+// `sums`, each over its samples in order. Four blocks are summed at once, so that each addition
+// waits on fewer before it.
+void BlockLevelSums(const TracePoint* samples, std::size_t width, std::size_t blocks, double* sums) {
+  constexpr std::size_t kAtOnce = 4;
+  std::size_t b = 0;
+  for (; b + kAtOnce <= blocks; b += kAtOnce) {
+    const TracePoint* block = samples + b * width;
+    std::array<double, kAtOnce> sum{};
+    for (std::size_t i = 0; i < width; ++i) {
+      for (std::size_t k = 0; k < kAtOnce; ++k) sum[k] += block[k * width + i].level;
+    }
+    std::copy(sum.begin(), sum.end(), sums + b);
+  }
+  for (; b < blocks; ++b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < width; ++i) sum += samples[b * width + i].level;
+    sums[b] = sum;
+  }
+}
+
 // Adds to each of `blocks` sums the product of `a` with `weight` and `b` there, in that order.
 LUMIVANE_VECTOR_CLONES void AddWeightedProducts(const double* __restrict a, const double* __restrict b, double weight,
                                                 std::size_t blocks, double* __restrict sums) {
@@ -215,10 +237,9 @@ class StretchFit {
     ones_.assign(static_cast<std::size_t>(blocks), 1.0);
     places_.resize(ones_.size());
     means_.resize(ones_.size());
+    BlockLevelSums(raw.data() + first, static_cast<std::size_t>(block_), means_.size(), means_.data());
     for (int j = 0; j < blocks; ++j) {
-      double sum = 0.0;
-      for (int i = Start(j); i < Start(j + 1); ++i) sum += raw[static_cast<std::size_t>(i)].level;
-      means_[static_cast<std::size_t>(j)] = sum / block_;
+      means_[static_cast<std::size_t>(j)] /= block_;
       places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
     productColumns_.reserve(kProductColumns);
@@ -544,7 +565,6 @@ class StretchFit {
         std::find_if(column.begin(), column.end(), [](double value) { return value != 0.0; }) - column.begin()));
     return productColumns_.size() - 1;
   }
-
 
   int first_;
   int p_;
