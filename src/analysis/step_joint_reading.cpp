@@ -65,35 +65,34 @@ double Dot(const Column& a, const Column& b, std::size_t from) {
 }
 
 // The inverse of the symmetric m x m matrix `a` (row-major) into `inverse`; false where it is
-// singular. Overwrites `a`.
-bool Invert(std::vector<double>& a, int m, std::vector<double>& inverse) {
-  inverse.assign(static_cast<std::size_t>(m * m), 0.0);
-  const auto at = [m](std::vector<double>& v, int r, int c) -> double& {
-    return v[static_cast<std::size_t>(r * m + c)];
-  };
-  for (int i = 0; i < m; ++i) at(inverse, i, i) = 1.0;
+// singular. `working` holds `a` beside the identity, so that each row is reduced in one pass.
+bool Invert(const std::vector<double>& a, int m, std::vector<double>& working, std::vector<double>& inverse) {
+  const int w = 2 * m;
+  working.assign(static_cast<std::size_t>(m * w), 0.0);
+  const auto at = [&](int r, int c) -> double& { return working[static_cast<std::size_t>(r * w + c)]; };
+  for (int r = 0; r < m; ++r) {
+    std::copy_n(a.begin() + r * m, m, working.begin() + r * w);
+    at(r, m + r) = 1.0;
+  }
+  // Of `a`, only the columns behind `c` are read again: those up to it are left as they are.
   for (int c = 0; c < m; ++c) {
     int pivot = c;
     for (int r = c + 1; r < m; ++r) {
-      if (std::fabs(at(a, r, c)) > std::fabs(at(a, pivot, c))) pivot = r;
+      if (std::fabs(at(r, c)) > std::fabs(at(pivot, c))) pivot = r;
     }
     // Written so that a pivot that is not a number ends the inversion too.
-    if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return false;
-    // Of `a`, only the columns behind `c` are read again: those up to it are left as they are.
-    for (int k = 0; k < m; ++k) {
-      std::swap(at(a, c, k), at(a, pivot, k));
-      std::swap(at(inverse, c, k), at(inverse, pivot, k));
-    }
-    const double d = at(a, c, c);
-    for (int k = c + 1; k < m; ++k) at(a, c, k) /= d;
-    for (int k = 0; k < m; ++k) at(inverse, c, k) /= d;
+    if (!(std::fabs(at(pivot, c)) > 1e-12)) return false;
+    for (int k = c; k < w; ++k) std::swap(at(c, k), at(pivot, k));
+    const double d = at(c, c);
+    for (int k = c + 1; k < w; ++k) at(c, k) /= d;
     for (int r = 0; r < m; ++r) {
-      const double f = at(a, r, c);
+      const double f = at(r, c);
       if (r == c || f == 0.0) continue;
-      for (int k = c + 1; k < m; ++k) at(a, r, k) -= f * at(a, c, k);
-      for (int k = 0; k < m; ++k) at(inverse, r, k) -= f * at(inverse, c, k);
+      for (int k = c + 1; k < w; ++k) at(r, k) -= f * at(c, k);
     }
   }
+  inverse.resize(static_cast<std::size_t>(m * m));
+  for (int r = 0; r < m; ++r) std::copy_n(working.begin() + r * w + m, m, inverse.begin() + r * m);
   return true;
 }
 
@@ -264,7 +263,7 @@ class StretchFit {
       rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(rampShape_.size()));
     }
     Reserve(fitTerms_, kMostTerms);
-    inverting_.reserve(kMostTerms * kMostTerms);
+    inverting_.reserve(2 * kMostTerms * kMostTerms);
     Reserve(search_.terms, kMostSearchTerms);
     Reserve(search_.current, kMostSearchTerms);
     Reserve(search_.afresh, kMostSearchTerms);
@@ -406,9 +405,7 @@ class StretchFit {
   bool SolveOnly(const Terms& terms, Fit& fit) const {
     const int m = static_cast<int>(terms.columns.size());
     if (!Holds(m)) return false;
-    std::vector<double>& products = inverting_;
-    products.assign(terms.products.begin(), terms.products.end());
-    if (!Invert(products, m, fit.inverse)) return false;
+    if (!Invert(terms.products, m, inverting_, fit.inverse)) return false;
     fit.coefficients.assign(static_cast<std::size_t>(m), 0.0);
     for (int r = 0; r < m; ++r) {
       for (int c = 0; c < m; ++c) {
@@ -586,7 +583,7 @@ class StretchFit {
   std::size_t meansIndex_ = 0;      // of the means among productColumns_
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
-  mutable std::vector<double> inverting_;         // of the products a fit inverts
+  mutable std::vector<double> inverting_;         // of the products a fit inverts, beside the identity
   mutable std::vector<double> noiseDifferences_;  // of the differences a fit's noise is read from
   Column rampSums_;
   Column rampSquares_;
