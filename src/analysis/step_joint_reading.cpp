@@ -82,13 +82,15 @@ bool Invert(const std::vector<double>& a, int m, std::vector<double>& working, s
     }
     // Written so that a pivot that is not a number ends the inversion too.
     if (!(std::fabs(at(pivot, c)) > 1e-12)) return false;
-    for (int k = c; k < w; ++k) std::swap(at(c, k), at(pivot, k));
+    if (pivot != c) std::swap_ranges(&at(c, c), &at(c, 0) + w, &at(pivot, c));
     const double d = at(c, c);
     for (int k = c + 1; k < w; ++k) at(c, k) /= d;
+    const double* __restrict reducing = &at(c, 0);
     for (int r = 0; r < m; ++r) {
       const double f = at(r, c);
       if (r == c || f == 0.0) continue;
-      for (int k = c + 1; k < w; ++k) at(r, k) -= f * at(c, k);
+      double* __restrict reduced = &at(r, 0);
+      for (int k = c + 1; k < w; ++k) reduced[k] -= f * reducing[k];
     }
   }
   inverse.resize(static_cast<std::size_t>(m * m));
