@@ -159,6 +159,21 @@ LUMIVANE_VECTOR_CLONES void SquaresOverLeft(const double* __restrict values, con
   for (std::size_t j = 0; j < blocks; ++j) out[j] = readable[j] != 0 && squares[j] > fitted[j] ? out[j] : 0.0;
 }
 
+// Marks in `peaks` each of `count` values above 0 and no less than either neighbour; one at an end
+// has a neighbour on one side only.
+LUMIVANE_VECTOR_CLONES void MarkPeaks(const double* __restrict values, std::size_t count, char* __restrict peaks) {
+  if (count == 0) return;
+  if (count == 1) {
+    peaks[0] = values[0] > 0.0 ? 1 : 0;
+    return;
+  }
+  peaks[0] = values[0] > 0.0 && values[0] >= values[1] ? 1 : 0;
+  for (std::size_t j = 1; j + 1 < count; ++j) {
+    peaks[j] = (values[j] > 0.0) & (values[j] >= values[j - 1]) & (values[j] >= values[j + 1]) ? 1 : 0;
+  }
+  peaks[count - 1] = values[count - 1] > 0.0 && values[count - 1] >= values[count - 2] ? 1 : 0;
+}
+
 // Adds each of `blocks` values squared over `over` to its sum.
 LUMIVANE_VECTOR_CLONES void AddSquaresOver(const double* __restrict values, double over, std::size_t blocks,
                                            double* __restrict sums) {
@@ -203,6 +218,7 @@ struct SearchStorage {
   Fit afresh;
   std::vector<double> reductions;  // per block
   std::vector<char> readable;      // per block: a step fits at its start, and none found lies within a pulse length
+  std::vector<char> marks;  // per block: a peak of the reductions
   std::vector<long> near;
   std::vector<long> peaks;
   std::vector<double> products;              // per term, of each block's ramp with it
@@ -274,6 +290,7 @@ class StretchFit {
     search_.readings.reserve(kMostSearchTerms);
     search_.previousInverse.reserve(kMostSearchTerms * kMostSearchTerms);
     search_.solved.reserve(kMostSearchTerms);
+    search_.marks.reserve(means_.size());
     search_.peaks.reserve(means_.size());
     search_.near.reserve(means_.size());
   }
@@ -619,20 +636,21 @@ std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std
 }
 
 // The places near which a step takes more from the fit than a step beside it would, about the
-// `most` peaks where it takes the most, into `near` in order; `peaks` is working storage.
-void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vector<long>& peaks,
-               std::vector<long>& near) {
+// `most` peaks where it takes the most, into `near` in order; `marks` and `peaks` are working
+// storage.
+void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vector<char>& marks,
+               std::vector<long>& peaks, std::vector<long>& near) {
   const auto size = static_cast<long>(reductions.size());
   const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
-  // Noise makes every comparison a coin toss: the peaks are gathered without branching on them. A
-  // place at an end is compared with itself on its open side.
+  // Noise makes every comparison a coin toss: the peaks are marked and gathered without branching
+  // on them.
+  marks.resize(reductions.size());
+  MarkPeaks(reductions.data(), reductions.size(), marks.data());
   peaks.resize(reductions.size());
   std::size_t count = 0;
   for (long j = 0; j < size; ++j) {
-    const double here = at(j);
-    const bool peak = (here > 0.0) & (here >= at(j > 0 ? j - 1 : j)) & (here >= at(j + 1 < size ? j + 1 : j));
     peaks[count] = j;
-    count += peak ? 1 : 0;
+    count += marks[static_cast<std::size_t>(j)] != 0 ? 1 : 0;
   }
   peaks.resize(count);
   if (peaks.size() > most) {
@@ -839,8 +857,8 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     if (!stretch.SolveOnly(terms, current)) break;
     more.Fitted(terms, current, added);
     more.Reductions(readable, reductions);
-    NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max(), peaks,
-              near);
+    NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max(),
+              storage.marks, peaks, near);
     const int term = kLineTerms + static_cast<int>(found.size());
     double clearest = kKeptSigmas;
     std::optional<std::size_t> next;
