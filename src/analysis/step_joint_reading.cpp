@@ -272,13 +272,20 @@ class StretchFit {
     for (int k = 0; k * block_ < p_; ++k) rampShape_.push_back(RampMean(k * block_));
     rampSums_.assign(rampShape_.size() + 1, 0.0);
     for (std::size_t k = 0; k < rampShape_.size(); ++k) rampSums_[k + 1] = rampSums_[k] + rampShape_[k];
-    rampSquares_.assign(means_.size(), 0.0);
-    for (int block = 0; block < blocks; ++block) {
+    // A ramp that ends inside the stretch has the whole shape's square, summed once.
+    const auto shapeSquare = [&](int block) {
       double square = 0.0;
       for (std::size_t k = 0; k < rampShape_.size() && block + static_cast<int>(k) < blocks; ++k) {
         square += rampShape_[k] * rampShape_[k];
       }
-      rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(rampShape_.size()));
+      return square;
+    };
+    const int shaped = static_cast<int>(rampShape_.size());
+    const double wholeShape = shapeSquare(0);
+    rampSquares_.assign(means_.size(), 0.0);
+    for (int block = 0; block < blocks; ++block) {
+      const double square = block + shaped <= blocks ? wholeShape : shapeSquare(block);
+      rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - shaped);
     }
     Reserve(fitTerms_, kMostTerms);
     inverting_.reserve(2 * kMostTerms * kMostTerms);
