@@ -1,6 +1,7 @@
 #include "analysis/step_joint_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -46,48 +47,54 @@ constexpr double kPooledStandOutSigmas = 4.5;
 // The fit's terms besides the steps: the level and the slope.
 constexpr int kLineTerms = 2;
 constexpr int kSlopeTerm = 1;
+// Terms a search for steps fits at most.
+constexpr std::size_t kMostSearchTerms = kLineTerms + kMostSteps;
+// Terms a fit holds at most: those of a search, and a place read among the steps it found.
+constexpr std::size_t kMostTerms = kMostSearchTerms + 1;
+// Columns a stretch's fits take products of, as a rule: the line's, the means and the steps its
+// searches find.
+constexpr std::size_t kProductColumns = 24;
 
 using Column = std::vector<double>;
 
-double Dot(const Column& a, const Column& b) {
+// The product of `a` and `b` from their `from`th entries on.
+double Dot(const Column& a, const Column& b, std::size_t from) {
   double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  for (std::size_t i = from; i < a.size(); ++i) sum += a[i] * b[i];
   return sum;
 }
 
 // The inverse of the symmetric m x m matrix `a` (row-major) into `inverse`; false where it is
-// singular. Overwrites `a`.
-bool Invert(std::vector<double>& a, int m, std::vector<double>& inverse) {
-  inverse.assign(static_cast<std::size_t>(m * m), 0.0);
-  const auto at = [m](std::vector<double>& v, int r, int c) -> double& {
-    return v[static_cast<std::size_t>(r * m + c)];
-  };
-  for (int i = 0; i < m; ++i) at(inverse, i, i) = 1.0;
+// singular. `working` holds `a` beside the identity, so that each row is reduced in one pass.
+bool Invert(const std::vector<double>& a, int m, std::vector<double>& working, std::vector<double>& inverse) {
+  const int w = 2 * m;
+  working.assign(static_cast<std::size_t>(m * w), 0.0);
+  const auto at = [&](int r, int c) -> double& { return working[static_cast<std::size_t>(r * w + c)]; };
+  for (int r = 0; r < m; ++r) {
+    std::copy_n(a.begin() + r * m, m, working.begin() + r * w);
+    at(r, m + r) = 1.0;
+  }
+  // Of `a`, only the columns behind `c` are read again: those up to it are left as they are.
   for (int c = 0; c < m; ++c) {
     int pivot = c;
     for (int r = c + 1; r < m; ++r) {
-      if (std::fabs(at(a, r, c)) > std::fabs(at(a, pivot, c))) pivot = r;
+      if (std::fabs(at(r, c)) > std::fabs(at(pivot, c))) pivot = r;
     }
     // Written so that a pivot that is not a number ends the inversion too.
-    if (!(std::fabs(at(a, pivot, c)) > 1e-12)) return false;
-    for (int k = 0; k < m; ++k) {
-      std::swap(at(a, c, k), at(a, pivot, k));
-      std::swap(at(inverse, c, k), at(inverse, pivot, k));
-    }
-    const double d = at(a, c, c);
-    for (int k = 0; k < m; ++k) {
-      at(a, c, k) /= d;
-      at(inverse, c, k) /= d;
-    }
+    if (!(std::fabs(at(pivot, c)) > 1e-12)) return false;
+    if (pivot != c) std::swap_ranges(&at(c, c), &at(c, 0) + w, &at(pivot, c));
+    const double d = at(c, c);
+    for (int k = c + 1; k < w; ++k) at(c, k) /= d;
+    const double* __restrict reducing = &at(c, 0);
     for (int r = 0; r < m; ++r) {
-      const double f = at(a, r, c);
+      const double f = at(r, c);
       if (r == c || f == 0.0) continue;
-      for (int k = 0; k < m; ++k) {
-        at(a, r, k) -= f * at(a, c, k);
-        at(inverse, r, k) -= f * at(inverse, c, k);
-      }
+      double* __restrict reduced = &at(r, 0);
+      for (int k = c + 1; k < w; ++k) reduced[k] -= f * reducing[k];
     }
   }
+  inverse.resize(static_cast<std::size_t>(m * m));
+  for (int r = 0; r < m; ++r) std::copy_n(working.begin() + r * w + m, m, inverse.begin() + r * m);
   return true;
 }
 
@@ -108,9 +115,75 @@ LUMIVANE_VECTOR_CLONES void AddRampProducts(const double* __restrict on, const d
   for (std::size_t b = ended; b < blocks; ++b) products[b] -= behind[blocks];
 }
 
+// The sums of the levels of `blocks` blocks of `width` samples side by side from `samples`, into
+// `sums`, each over its samples in order. Four blocks are summed at once, so that each addition
+// waits on fewer before it.
+void BlockLevelSums(const TracePoint* samples, std::size_t width, std::size_t blocks, double* sums) {
+  constexpr std::size_t kAtOnce = 4;
+  std::size_t b = 0;
+  for (; b + kAtOnce <= blocks; b += kAtOnce) {
+    const TracePoint* block = samples + b * width;
+    std::array<double, kAtOnce> sum{};
+    for (std::size_t i = 0; i < width; ++i) {
+      for (std::size_t k = 0; k < kAtOnce; ++k) sum[k] += block[k * width + i].level;
+    }
+    std::copy(sum.begin(), sum.end(), sums + b);
+  }
+  for (; b < blocks; ++b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < width; ++i) sum += samples[b * width + i].level;
+    sums[b] = sum;
+  }
+}
+
+// Adds to each of `blocks` sums the product of `a` with `weight` and `b` there, in that order.
+LUMIVANE_VECTOR_CLONES void AddWeightedProducts(const double* __restrict a, const double* __restrict b, double weight,
+                                                std::size_t blocks, double* __restrict sums) {
+  for (std::size_t j = 0; j < blocks; ++j) sums[j] += a[j] * weight * b[j];
+}
+
+// Takes `values` times `scale` from each of `blocks` differences.
+LUMIVANE_VECTOR_CLONES void SubtractScaled(const double* __restrict values, double scale, std::size_t blocks,
+                                           double* __restrict differences) {
+  for (std::size_t j = 0; j < blocks; ++j) differences[j] -= values[j] * scale;
+}
+
+// Each of `blocks` values squared over what is left of its square once the share `fitted` is taken,
+// into `out`; 0 where nothing is left or the block is not `readable`. The quotients are all taken
+// first, so that the selection costs no branch; something is left exactly where the square exceeds
+// the share.
+LUMIVANE_VECTOR_CLONES void SquaresOverLeft(const double* __restrict values, const double* __restrict squares,
+                                            const double* __restrict fitted, const char* __restrict readable,
+                                            std::size_t blocks, double* __restrict out) {
+  for (std::size_t j = 0; j < blocks; ++j) out[j] = values[j] * values[j] / (squares[j] - fitted[j]);
+  for (std::size_t j = 0; j < blocks; ++j) out[j] = readable[j] != 0 && squares[j] > fitted[j] ? out[j] : 0.0;
+}
+
+// Marks in `peaks` each of `count` values above 0 and no less than either neighbour; one at an end
+// has a neighbour on one side only.
+LUMIVANE_VECTOR_CLONES void MarkPeaks(const double* __restrict values, std::size_t count, char* __restrict peaks) {
+  if (count == 0) return;
+  if (count == 1) {
+    peaks[0] = values[0] > 0.0 ? 1 : 0;
+    return;
+  }
+  peaks[0] = values[0] > 0.0 && values[0] >= values[1] ? 1 : 0;
+  for (std::size_t j = 1; j + 1 < count; ++j) {
+    peaks[j] = (values[j] > 0.0) & (values[j] >= values[j - 1]) & (values[j] >= values[j + 1]) ? 1 : 0;
+  }
+  peaks[count - 1] = values[count - 1] > 0.0 && values[count - 1] >= values[count - 2] ? 1 : 0;
+}
+
+// Adds each of `blocks` values squared over `over` to its sum.
+LUMIVANE_VECTOR_CLONES void AddSquaresOver(const double* __restrict values, double over, std::size_t blocks,
+                                           double* __restrict sums) {
+  for (std::size_t j = 0; j < blocks; ++j) sums[j] += values[j] * values[j] / over;
+}
+
 // The terms of a fit over the stretch's means, with their products. The columns are the stretch's.
 struct Terms {
   std::vector<const Column*> columns;
+  std::vector<std::size_t> indices;  // of the columns among those the stretch took a product of
   std::vector<double> products;  // of the columns with each other, row-major
   std::vector<double> moments;   // of the columns with the means
 };
@@ -137,6 +210,40 @@ struct RampReading {
   Reach reach;
 };
 
+// Working storage of the one search for steps at a time, kept for every search of a stretch. What a
+// search reads of it, it has written.
+struct SearchStorage {
+  Terms terms;
+  Fit current;
+  Fit afresh;
+  std::vector<double> reductions;  // per block
+  std::vector<char> readable;      // per block: a step fits at its start, and none found lies within a pulse length
+  std::vector<char> marks;  // per block: a peak of the reductions
+  std::vector<long> near;
+  std::vector<long> peaks;
+  std::vector<double> products;              // per term, of each block's ramp with it
+  std::vector<double> fitted;                // per block, of its ramp's square the terms take
+  std::vector<const RampReading*> readings;  // per term
+  std::vector<double> previousInverse;       // of the products of the terms fitted last
+  Column alongs;                             // per block, of its ramp with the residuals
+  Column residualDifferences;
+  Column across;  // per block, of its ramp with the newest term less its share in the others
+  std::vector<double> scratch;
+  std::vector<double> solved;  // the inverse times a ramp's products with the terms
+};
+
+// Room for `terms` terms in `storage`, so that it is taken once rather than as the terms grow.
+void Reserve(Terms& storage, std::size_t terms) {
+  storage.columns.reserve(terms);
+  storage.indices.reserve(terms);
+  storage.products.reserve(terms * terms);
+  storage.moments.reserve(terms);
+}
+void Reserve(Fit& storage, std::size_t terms) {
+  storage.coefficients.reserve(terms);
+  storage.inverse.reserve(terms * terms);
+}
+
 // The stretch [first, last) of `raw`, which it lies within, as means of a few samples each, and fits
 // of a line and steps to them.
 class StretchFit {
@@ -147,12 +254,16 @@ class StretchFit {
     ones_.assign(static_cast<std::size_t>(blocks), 1.0);
     places_.resize(ones_.size());
     means_.resize(ones_.size());
+    BlockLevelSums(raw.data() + first, static_cast<std::size_t>(block_), means_.size(), means_.data());
     for (int j = 0; j < blocks; ++j) {
-      double sum = 0.0;
-      for (int i = Start(j); i < Start(j + 1); ++i) sum += raw[static_cast<std::size_t>(i)].level;
-      means_[static_cast<std::size_t>(j)] = sum / block_;
+      means_[static_cast<std::size_t>(j)] /= block_;
       places_[static_cast<std::size_t>(j)] = j * block_ + (block_ - 1) / 2.0;
     }
+    productColumns_.reserve(kProductColumns);
+    leads_.reserve(kProductColumns);
+    products_.reserve(kProductColumns * (kProductColumns + 1) / 2);
+    meansIndex_ = ColumnIndex(means_);
+    Reserve(line_, kLineTerms);
     Add(line_, ones_);
     Add(line_, places_);
     double sum = 0.0;
@@ -161,14 +272,34 @@ class StretchFit {
     for (int k = 0; k * block_ < p_; ++k) rampShape_.push_back(RampMean(k * block_));
     rampSums_.assign(rampShape_.size() + 1, 0.0);
     for (std::size_t k = 0; k < rampShape_.size(); ++k) rampSums_[k + 1] = rampSums_[k] + rampShape_[k];
-    rampSquares_.assign(means_.size(), 0.0);
-    for (int block = 0; block < blocks; ++block) {
+    // A ramp that ends inside the stretch has the whole shape's square, summed once.
+    const auto shapeSquare = [&](int block) {
       double square = 0.0;
       for (std::size_t k = 0; k < rampShape_.size() && block + static_cast<int>(k) < blocks; ++k) {
         square += rampShape_[k] * rampShape_[k];
       }
-      rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - static_cast<int>(rampShape_.size()));
+      return square;
+    };
+    const int shaped = static_cast<int>(rampShape_.size());
+    const double wholeShape = shapeSquare(0);
+    rampSquares_.assign(means_.size(), 0.0);
+    for (int block = 0; block < blocks; ++block) {
+      const double square = block + shaped <= blocks ? wholeShape : shapeSquare(block);
+      rampSquares_[static_cast<std::size_t>(block)] = square + std::max(0, blocks - block - shaped);
     }
+    Reserve(fitTerms_, kMostTerms);
+    inverting_.reserve(2 * kMostTerms * kMostTerms);
+    Reserve(search_.terms, kMostSearchTerms);
+    Reserve(search_.current, kMostSearchTerms);
+    Reserve(search_.afresh, kMostSearchTerms);
+    search_.products.resize(means_.size() * kMostSearchTerms);
+    search_.fitted.resize(means_.size());
+    search_.readings.reserve(kMostSearchTerms);
+    search_.previousInverse.reserve(kMostSearchTerms * kMostSearchTerms);
+    search_.solved.reserve(kMostSearchTerms);
+    search_.marks.reserve(means_.size());
+    search_.peaks.reserve(means_.size());
+    search_.near.reserve(means_.size());
   }
 
   // The terms' columns and what is read of them stay where they were made.
@@ -187,9 +318,17 @@ class StretchFit {
     Column& ramp = made->second;
     if (!added) return ramp;
     ramp.assign(means_.size(), 0.0);
-    for (int j = 0; j < Blocks(); ++j) {
-      if (Start(j + 1) <= at) continue;
-      ramp[static_cast<std::size_t>(j)] = Start(j) < at + p_ ? RampMean(Start(j) - at) : -1.0;
+    // A step at a block's start, as the search for steps places them, has the ramp's shape there.
+    const int into = at - first_;
+    const bool onStart = into % block_ == 0;
+    for (int j = std::max(0, into / block_); j < Blocks(); ++j) {
+      const int offset = Start(j) - at;
+      double& mean = ramp[static_cast<std::size_t>(j)];
+      if (offset >= p_) {
+        mean = -1.0;
+      } else {
+        mean = onStart ? rampShape_[static_cast<std::size_t>(offset / block_)] : RampMean(offset);
+      }
     }
     return ramp;
   }
@@ -204,17 +343,7 @@ class StretchFit {
   // The square of the ramp of a step at the start of each block.
   const Column& RampSquares() const { return rampSquares_; }
 
-  // Working storage of the one search for steps at a time: per block, the products of its ramp
-  // with each term (`terms` at most), and the share of its square the terms take. What a search
-  // reads of it, it has written.
-  std::vector<double>& SearchProducts(std::size_t terms) {
-    searchProducts_.resize(means_.size() * terms);
-    return searchProducts_;
-  }
-  std::vector<double>& SearchFitted() {
-    searchFitted_.resize(means_.size());
-    return searchFitted_;
-  }
+  SearchStorage& Search() { return search_; }
 
   // Means a pulse mean spans.
   int PerPulse() const { return std::max(1, p_ / block_); }
@@ -233,13 +362,15 @@ class StretchFit {
     for (std::size_t r = m; r-- > 0;) {
       for (std::size_t c = m; c-- > 0;) products[r * (m + 1) + c] = products[r * m + c];
     }
+    const std::size_t index = ColumnIndex(column);
     for (std::size_t r = 0; r < m; ++r) {
-      const double product = Product(*terms.columns[r], column);
+      const double product = Product(terms.indices[r], index);
       products[r * (m + 1) + m] = products[m * (m + 1) + r] = product;
     }
-    products[m * (m + 1) + m] = Product(column, column);
-    terms.moments.push_back(Product(column, means_));
+    products[m * (m + 1) + m] = Product(index, index);
+    terms.moments.push_back(Product(index, meansIndex_));
     terms.columns.push_back(&column);
+    terms.indices.push_back(index);
   }
 
   // The terms and `column`, one of the stretch's.
@@ -300,9 +431,7 @@ class StretchFit {
   bool SolveOnly(const Terms& terms, Fit& fit) const {
     const int m = static_cast<int>(terms.columns.size());
     if (!Holds(m)) return false;
-    std::vector<double>& products = inverting_;
-    products.assign(terms.products.begin(), terms.products.end());
-    if (!Invert(products, m, fit.inverse)) return false;
+    if (!Invert(terms.products, m, inverting_, fit.inverse)) return false;
     fit.coefficients.assign(static_cast<std::size_t>(m), 0.0);
     for (int r = 0; r < m; ++r) {
       for (int c = 0; c < m; ++c) {
@@ -312,10 +441,12 @@ class StretchFit {
     }
     fit.residuals.assign(means_.begin(), means_.end());
     double* residuals = fit.residuals.data();
+    // A term whose coefficient is a number takes nothing from the means its column is 0 at.
     for (int t = 0; t < m; ++t) {
       const double coefficient = fit.coefficients[static_cast<std::size_t>(t)];
-      const double* column = terms.columns[static_cast<std::size_t>(t)]->data();
-      for (std::size_t j = 0; j < means_.size(); ++j) residuals[j] -= coefficient * column[j];
+      const Column& column = *terms.columns[static_cast<std::size_t>(t)];
+      const std::size_t from = std::isfinite(coefficient) ? leads_[terms.indices[static_cast<std::size_t>(t)]] : 0;
+      SubtractScaled(column.data() + from, coefficient, means_.size() - from, residuals + from);
     }
     if (ReadsOwnNoise()) {
       PulseDifferences(fit.residuals, fit.differences);
@@ -434,14 +565,17 @@ class StretchFit {
     return behind;
   }
 
-  // The product of two of the stretch's columns, or of one with the means.
-  double Product(const Column& a, const Column& b) {
-    const std::size_t i = ColumnIndex(a);
-    const std::size_t j = ColumnIndex(b);
+  // The product of two of the stretch's columns, or of one with the means, by their places among
+  // those a product was taken of. The terms' columns are numbers, so the means a term's column is 0
+  // at add nothing to its product with another's.
+  double Product(std::size_t i, std::size_t j) {
     const std::size_t at = std::max(i, j) * (std::max(i, j) + 1) / 2 + std::min(i, j);
     if (at >= products_.size()) products_.resize(at + 1);
     std::optional<double>& product = products_[at];
-    if (!product) product = Dot(a, b);
+    if (!product) {
+      const std::size_t from = i == meansIndex_ || j == meansIndex_ ? 0 : std::max(leads_[i], leads_[j]);
+      product = Dot(*productColumns_[i], *productColumns_[j], from);
+    }
     return *product;
   }
 
@@ -450,6 +584,8 @@ class StretchFit {
     const auto known = std::find(productColumns_.begin(), productColumns_.end(), &column);
     if (known != productColumns_.end()) return static_cast<std::size_t>(known - productColumns_.begin());
     productColumns_.push_back(&column);
+    leads_.push_back(static_cast<std::size_t>(
+        std::find_if(column.begin(), column.end(), [](double value) { return value != 0.0; }) - column.begin()));
     return productColumns_.size() - 1;
   }
 
@@ -469,14 +605,15 @@ class StretchFit {
   // Of every two columns, by their places among productColumns_: the triangle of the larger place.
   std::vector<std::optional<double>> products_;
   std::vector<const Column*> productColumns_;
+  std::vector<std::size_t> leads_;  // per column among productColumns_: the means in front of its first not 0
+  std::size_t meansIndex_ = 0;      // of the means among productColumns_
   std::map<const Column*, RampReading> rampReadings_;
   mutable Column runningSums_;  // working storage of the sums over a column
-  mutable std::vector<double> inverting_;         // of the products a fit inverts
+  mutable std::vector<double> inverting_;         // of the products a fit inverts, beside the identity
   mutable std::vector<double> noiseDifferences_;  // of the differences a fit's noise is read from
   Column rampSums_;
   Column rampSquares_;
-  std::vector<double> searchProducts_;
-  std::vector<double> searchFitted_;
+  SearchStorage search_;
 };
 
 // The line and the steps at `places` fitted together, into `fit`; false where there is no fit.
@@ -506,25 +643,33 @@ std::vector<ScannedStep> Readings(const StretchFit& stretch, const Fit& fit, std
 }
 
 // The places near which a step takes more from the fit than a step beside it would, about the
-// `most` peaks where it takes the most, into `near`; `peaks` is working storage.
-void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vector<long>& peaks,
-               std::vector<char>& near) {
+// `most` peaks where it takes the most, into `near` in order; `marks` and `peaks` are working
+// storage.
+void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vector<char>& marks,
+               std::vector<long>& peaks, std::vector<long>& near) {
   const auto size = static_cast<long>(reductions.size());
   const auto at = [&](long k) { return reductions[static_cast<std::size_t>(k)]; };
-  peaks.clear();
+  // Noise makes every comparison a coin toss: the peaks are marked and gathered without branching
+  // on them.
+  marks.resize(reductions.size());
+  MarkPeaks(reductions.data(), reductions.size(), marks.data());
+  peaks.resize(reductions.size());
+  std::size_t count = 0;
   for (long j = 0; j < size; ++j) {
-    if (at(j) > 0.0 && (j == 0 || at(j) >= at(j - 1)) && (j + 1 == size || at(j) >= at(j + 1))) peaks.push_back(j);
+    peaks[count] = j;
+    count += marks[static_cast<std::size_t>(j)] != 0 ? 1 : 0;
   }
+  peaks.resize(count);
   if (peaks.size() > most) {
     const auto higher = [&](long a, long b) { return at(a) > at(b) || (at(a) == at(b) && a < b); };
     std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(most), peaks.end(), higher);
     peaks.resize(most);
+    std::sort(peaks.begin(), peaks.end());
   }
-  near.assign(reductions.size(), 0);
+  near.clear();
   for (const long j : peaks) {
-    for (long k = std::max(0L, j - kPeakReach); k <= std::min(size - 1, j + kPeakReach); ++k) {
-      near[static_cast<std::size_t>(k)] = 1;
-    }
+    const long from = std::max(j - kPeakReach, near.empty() ? 0L : near.back() + 1);
+    for (long k = from; k <= std::min(size - 1, j + kPeakReach); ++k) near.push_back(k);
   }
 }
 
@@ -536,39 +681,39 @@ void NearPeaks(const std::vector<double>& reductions, std::size_t most, std::vec
 class OneStepMore {
  public:
   explicit OneStepMore(StretchFit& stretch)
-      : stretch_(stretch), products_(stretch.SearchProducts(kMostTerms)), fitted_(stretch.SearchFitted()),
-        squares_(stretch.RampSquares()), rampSums_(stretch.RampSums()) {}
+      : stretch_(stretch), products_(stretch.Search().products), fitted_(stretch.Search().fitted),
+        squares_(stretch.RampSquares()), readings_(stretch.Search().readings),
+        previousInverse_(stretch.Search().previousInverse), alongs_(stretch.Search().alongs),
+        residualDifferences_(stretch.Search().residualDifferences), rampSums_(stretch.RampSums()),
+        scratch_(stretch.Search().scratch), solved_(stretch.Search().solved), across_(stretch.Search().across) {
+    readings_.clear();
+  }
 
   // `fit` is that of `terms`, which are the terms of the last call and, where there was one, the
-  // ramp at the start of `added`. The blocks `taken` are read no more: their shares are left as
-  // they were, the added one's as the call before needs it.
-  void Fitted(const Terms& terms, const Fit& fit, int added, const std::vector<char>& taken) {
+  // ramp at the start of `added`, whose share is read as the call before left it. The shares of the
+  // blocks within a pulse length of a step found are read no more.
+  void Fitted(const Terms& terms, const Fit& fit, int added) {
     const std::size_t m = terms.columns.size();
+    const std::size_t blocks = fitted_.size();
     if (terms_ == nullptr) {
       for (const Column* column : terms.columns) AddTerm(*column);
-      for (std::size_t block = 0; block < fitted_.size(); ++block) {
-        const double* u = ProductsOf(block);
-        double fitted = 0.0;
-        for (std::size_t r = 0; r < m; ++r) {
-          for (std::size_t c = 0; c < m; ++c) fitted += u[r] * fit.inverse[r * m + c] * u[c];
+      std::fill(fitted_.begin(), fitted_.end(), 0.0);
+      for (std::size_t r = 0; r < m; ++r) {
+        for (std::size_t c = 0; c < m; ++c) {
+          AddWeightedProducts(TermProducts(r), TermProducts(c), fit.inverse[r * m + c], blocks, fitted_.data());
         }
-        fitted_[block] = fitted;
       }
     } else {
       // The new ramp less its share in the terms before it adds to each ramp's share in the terms
       // its product with that, squared, over its own square.
       const auto at = static_cast<std::size_t>(added);
       std::vector<double>& solved = solved_;
-      Solve(ProductsOf(at), previousInverse_, m - 1, solved);
+      Solve(at, previousInverse_, m - 1, solved);
       const double left = squares_[at] - fitted_[at];
       AddTerm(*terms.columns.back());
-      for (std::size_t block = 0; block < fitted_.size(); ++block) {
-        if (taken[block]) continue;
-        const double* u = ProductsOf(block);
-        double across = u[m - 1];
-        for (std::size_t t = 0; t + 1 < m; ++t) across -= u[t] * solved[t];
-        fitted_[block] += across * across / left;
-      }
+      across_.assign(TermProducts(m - 1), TermProducts(m - 1) + blocks);
+      for (std::size_t t = 0; t + 1 < m; ++t) SubtractScaled(TermProducts(t), solved[t], blocks, across_.data());
+      AddSquaresOver(across_.data(), left, blocks, fitted_.data());
     }
     terms_ = &terms;
     fit_ = &fit;
@@ -577,12 +722,12 @@ class OneStepMore {
     residualDifferences_ = fit.differences;
   }
 
-  // How much of the squares the fit leaves a step at the start of `block` takes away: its product
-  // with the residuals, squared, over its square once the terms fitted are taken out of it.
-  double Reduction(int block) const {
-    const double left = Left(block);
-    const double along = alongs_[static_cast<std::size_t>(block)];
-    return left > 0.0 ? along * along / left : 0.0;
+  // How much of the squares the fit leaves a step at the start of each block takes away, into
+  // `reductions`: its product with the residuals, squared, over its square once the terms fitted are
+  // taken out of it; 0 at a block not `readable`.
+  void Reductions(const std::vector<char>& readable, std::vector<double>& reductions) const {
+    SquaresOverLeft(alongs_.data(), squares_.data(), fitted_.data(), readable.data(), fitted_.size(),
+                    reductions.data());
   }
 
   // How many times its noise the step at the start of `block` reads in the fit with it: its
@@ -597,8 +742,11 @@ class OneStepMore {
     const double coefficient = alongs_[static_cast<std::size_t>(block)] / left;
     std::vector<double>& differences = scratch_;
     if (!stretch_.ReadsOwnNoise()) return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, 0), left);
+    // A step smaller than `least` times the levels' resolution reads fewer than `least` times its
+    // noise, whatever noise the fit with it leaves: that noise need not be read.
+    if (kLeastStepSigmaDb > std::fabs(coefficient) / least * (1.0 + kRoundingShare)) return 0.0;
     std::vector<double>& solved = solved_;
-    Solve(ProductsOf(b), fit_->inverse, m, solved);
+    Solve(b, fit_->inverse, m, solved);
     // What the fit with the step leaves differs from what the fit leaves by the coefficient times
     // the ramp less its share in the terms; each term's pulse-mean differences that are not 0 lie
     // within its reach.
@@ -624,10 +772,7 @@ class OneStepMore {
     // sums could move either, is told apart with one median of the differences rather than two.
     const double most = std::fabs(coefficient) / least * (1.0 + kRoundingShare) /
                         std::sqrt(stretch_.MeansPerPulseNoise() / left);
-    if (kLeastStepSigmaDb > std::fabs(coefficient) / least * (1.0 + kRoundingShare) ||
-        stretch_.NoiseAbove(differences, static_cast<int>(m) + 1, most)) {
-      return 0.0;
-    }
+    if (stretch_.NoiseAbove(differences, static_cast<int>(m) + 1, most)) return 0.0;
     return std::fabs(coefficient) / Sigma(stretch_.Noise(differences, static_cast<int>(m) + 1), left);
   }
 
@@ -635,25 +780,23 @@ class OneStepMore {
   // Where a ramp's square shrinks below this share of itself once the terms are taken out, the
   // rounding of the sums weighs on what is left.
   static constexpr double kRoundingShare = 1e-9;
-  // Terms a search for steps fits at most.
-  static constexpr std::size_t kMostTerms = kLineTerms + kMostSteps;
 
-  // The inverse times u, into `solved`.
-  static void Solve(const double* u, const std::vector<double>& inverse, std::size_t m, std::vector<double>& solved) {
+  // The inverse times the products of the ramp at the start of `block` with the first `m` terms,
+  // into `solved`.
+  void Solve(std::size_t block, const std::vector<double>& inverse, std::size_t m, std::vector<double>& solved) const {
     solved.assign(m, 0.0);
     for (std::size_t r = 0; r < m; ++r) {
-      for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * u[c];
+      for (std::size_t c = 0; c < m; ++c) solved[r] += inverse[r * m + c] * TermProducts(c)[block];
     }
   }
 
-  const double* ProductsOf(std::size_t block) const { return products_.data() + block * kMostTerms; }
+  // The products of each block's ramp with the term `t`.
+  const double* TermProducts(std::size_t t) const { return products_.data() + t * fitted_.size(); }
 
   void AddTerm(const Column& column) {
     const RampReading& reading = stretch_.RampReadingOf(column);
-    const std::size_t t = readings_.size();
-    for (std::size_t block = 0; block < fitted_.size(); ++block) {
-      products_[block * kMostTerms + t] = reading.products[block];
-    }
+    std::copy(reading.products.begin(), reading.products.end(),
+              products_.begin() + static_cast<std::ptrdiff_t>(readings_.size() * fitted_.size()));
     readings_.push_back(&reading);
   }
 
@@ -683,16 +826,17 @@ class OneStepMore {
   StretchFit& stretch_;
   const Terms* terms_ = nullptr;
   const Fit* fit_ = nullptr;
-  std::vector<double>& products_;              // per block, of its ramp with each term
-  std::vector<double>& fitted_;                // per block, of its ramp's square the terms take
-  const Column& squares_;                      // per block, of its ramp
-  std::vector<const RampReading*> readings_;   // per term
-  std::vector<double> previousInverse_;        // of the products of the terms fitted last
-  Column alongs_;  // per block, of its ramp with the residuals
-  Column residualDifferences_;
+  std::vector<double>& products_;
+  std::vector<double>& fitted_;
+  const Column& squares_;  // per block, of its ramp
+  std::vector<const RampReading*>& readings_;
+  std::vector<double>& previousInverse_;
+  Column& alongs_;
+  Column& residualDifferences_;
   const Column& rampSums_;  // running sums of the ramp's shape
-  std::vector<double> scratch_;
-  std::vector<double> solved_;  // the inverse times a ramp's products with the terms
+  std::vector<double>& scratch_;
+  std::vector<double>& solved_;
+  Column& across_;
 };
 
 // The places of the steps the stretch holds, one more each round: of the places near those where
@@ -701,29 +845,33 @@ class OneStepMore {
 // a step fits.
 std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, int p) {
   std::vector<int> found;
-  Terms terms = stretch.Line();
-  std::vector<double> reductions(open.size());
-  std::vector<char> taken(open.size(), 0);  // blocks within a pulse length of a step found
-  std::vector<char> near;
-  std::vector<long> peaks;
+  found.reserve(kMostSteps);
+  SearchStorage& storage = stretch.Search();
+  Terms& terms = storage.terms;
+  terms = stretch.Line();
+  std::vector<double>& reductions = storage.reductions;
+  reductions.resize(open.size());
+  std::vector<char>& readable = storage.readable;
+  readable.assign(open.begin(), open.end());
+  std::vector<long>& near = storage.near;
+  std::vector<long>& peaks = storage.peaks;
   OneStepMore more(stretch);
-  Fit current;
-  Fit afresh;
+  Fit& current = storage.current;
+  Fit& afresh = storage.afresh;
   int added = -1;
   // A fit with one more step that the stretch cannot hold reads no step.
   while (found.size() < kMostSteps && stretch.Holds(static_cast<int>(terms.columns.size()) + 1)) {
     if (!stretch.SolveOnly(terms, current)) break;
-    more.Fitted(terms, current, added, taken);
-    for (std::size_t j = 0; j < open.size(); ++j) {
-      reductions[j] = open[j] && !taken[j] ? more.Reduction(static_cast<int>(j)) : 0.0;
-    }
-    NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max(), peaks,
-              near);
+    more.Fitted(terms, current, added);
+    more.Reductions(readable, reductions);
+    NearPeaks(reductions, stretch.ReadsOwnNoise() ? kOwnNoisePeaks : std::numeric_limits<std::size_t>::max(),
+              storage.marks, peaks, near);
     const int term = kLineTerms + static_cast<int>(found.size());
     double clearest = kKeptSigmas;
     std::optional<std::size_t> next;
-    for (std::size_t j = 0; j < open.size(); ++j) {
-      if (!near[j] || reductions[j] <= 0.0) continue;
+    for (const long k : near) {
+      const auto j = static_cast<std::size_t>(k);
+      if (reductions[j] <= 0.0) continue;
       std::optional<double> sigmas = more.Sigmas(static_cast<int>(j), clearest);
       if (!sigmas) {
         if (!stretch.Solve(stretch.With(terms, stretch.Step(stretch.Start(static_cast<int>(j)))), afresh)) continue;
@@ -742,7 +890,7 @@ std::vector<int> FindSteps(StretchFit& stretch, const std::vector<char>& open, i
     for (std::size_t j = static_cast<std::size_t>(std::max(0, around)); j < open.size(); ++j) {
       const int from = stretch.Start(static_cast<int>(j)) - found.back();
       if (from >= p) break;
-      if (std::abs(from) < p) taken[j] = 1;
+      if (std::abs(from) < p) readable[j] = 0;
     }
     stretch.Add(terms, stretch.Step(found.back()));
   }
