@@ -52,7 +52,7 @@ float LineValueAt(std::span<const TracePoint> points, int first, int last, float
   if (first == last) return static_cast<float>(LevelAt(points, first));
   double slope = 0.0, intercept = 0.0;
   FitLine(points, first, last, slope, intercept);
-  return static_cast<float>(slope * x + intercept);
+  return LineLevelAt(slope, intercept, x);
 }
 
 int FitLineWithDeviation(std::span<const TracePoint> points, int first, int last, float& slope,

@@ -11,6 +11,9 @@ int FitLine(std::span<const TracePoint> points, int first, int last, double& slo
 /// Level of the line fitted over [first, last] at distance x; the sample's level when first == last.
 float LineValueAt(std::span<const TracePoint> points, int first, int last, float x);
 
+/// Level at distance x of a line FitLine gave, as LineValueAt reads it.
+inline float LineLevelAt(double slope, double intercept, float x) { return static_cast<float>(slope * x + intercept); }
+
 /// FitLine as 32-bit values plus the deviation 2 * (largest absolute residual) / 6. Returns 1.
 int FitLineWithDeviation(std::span<const TracePoint> points, int first, int last, float& slope,
                          float& intercept, float& deviation);
