@@ -178,6 +178,12 @@ int DropNonReflectiveAfterReflection(const AnalysisContext& context, const Analy
 
 int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
                          int noiseStart) {
+  WindowLines lines;
+  return DropCrossingSections(events, count, points, noiseStart, lines);
+}
+
+int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
+                         int noiseStart, WindowLines& lines) {
   KeptEvents kept(count);
   for (int i = 0; i < count; ++i) {
     const AnalysisEvent& event = events[static_cast<std::size_t>(i)];
@@ -190,8 +196,8 @@ int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<c
     int b = i == count - 1 ? noiseStart : events[static_cast<std::size_t>(i + 1)].markers[1];
     b = std::min({b, noiseStart, m[2] + kSectionCap});
     double leftSlope = 0.0, leftIntercept = 0.0, rightSlope = 0.0, rightIntercept = 0.0;
-    FitLine(points, a, m[1], leftSlope, leftIntercept);
-    FitLine(points, m[2], b, rightSlope, rightIntercept);
+    lines.Fit(points, a, m[1], leftSlope, leftIntercept);
+    lines.Fit(points, m[2], b, rightSlope, rightIntercept);
     // Parallel lines never cross; keep the event rather than divide by zero.
     if (leftSlope != rightSlope) {
       const double x = (rightIntercept - leftIntercept) / (leftSlope - rightSlope);
