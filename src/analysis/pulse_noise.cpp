@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_terms.h"
 #include "analysis/line_fit.h"
+#include "platform/cache_line_allocator.h"
 
 namespace {
 
@@ -24,10 +25,14 @@ constexpr int kStepWindowPulses = 8;
 // steady their spread.
 void AddDifferences(std::span<const TracePoint> raw, int first, int last, int p, std::vector<double>& out) {
   if (last - first < 3 * p) return;
-  std::vector<double> sums(static_cast<std::size_t>(last - first + 1), 0.0);
+  // Every running sum is written before it is read: sized without zeros written first, and carried
+  // from sample to sample in a register rather than read back from the one stored before.
+  std::vector<double, lumivane::CacheLineAllocator<double>> sums(static_cast<std::size_t>(last - first + 1));
+  double sum = 0.0;
+  sums[0] = sum;
   ForEachSample(raw, first, last, [&](long long k, const TracePoint& sample) {
-    const auto at = static_cast<std::size_t>(k - first);
-    sums[at + 1] = sums[at] + sample.level;
+    sum += sample.level;
+    sums[static_cast<std::size_t>(k - first) + 1] = sum;
   });
   const auto mean = [&](int from) {
     const auto a = static_cast<std::size_t>(from - first);
@@ -44,6 +49,7 @@ double PulseNoiseAt(std::span<const TracePoint> raw, int index, int pulseSamples
   first = std::clamp(first, 0, n);
   last = std::clamp(last, 0, n);
   std::vector<double> differences;
+  differences.reserve(static_cast<std::size_t>(std::max(last - first, 0) / std::max(1, p / kStartsPerPulse) + 2));
   AddDifferences(raw, first, std::max(first, index - kChangePulses * p), p, differences);
   AddDifferences(raw, std::min(last, index + (kChangePulses + 1) * p), last, p, differences);
   return PulseNoiseOfDifferences(differences);
