@@ -20,3 +20,9 @@ int FitLineWithDeviation(std::span<const TracePoint> points, int first, int last
 
 /// Mean of |level_b - level_a| over [first, last], accumulated in single precision.
 float MeanAbsDeviation(std::span<const TracePoint> a, std::span<const TracePoint> b, int first, int last);
+
+/// MeanAbsDeviation over [first + w * step, first + w * step + length] for each w < means.size(),
+/// into means[w]; every window lies within both traces. The windows' sums run side by side, each
+/// adding its own samples in order, so that no addition waits for the one before.
+void MeanAbsDeviations(std::span<const TracePoint> a, std::span<const TracePoint> b, int first, int step, int length,
+                       std::span<float> means);
