@@ -252,7 +252,9 @@ void ResetScratch(AnalysisScratch& s) {
   s.noiseWindows.values.clear();
   s.reflectiveCandidates = {};
   s.slopeChanges.assign(kMaxSlopeChangeCandidates, SlopeChangeCandidate{});
-  s.events.assign(kAnalysisEventCapacity, AnalysisEvent{});
+  // Room for every event an analysis can list and one behind them, which stays empty: more
+  // would only be zeroed for nothing.
+  s.events.assign(kMaxAnalysisEvents + 1, AnalysisEvent{});
 }
 
 int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, AnalysisParams& params,
