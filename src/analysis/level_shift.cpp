@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/vector_clones.h"
+
 namespace {
 
 // The floor is read over a hundredth of the trace, but never over fewer samples than it takes to
@@ -186,7 +188,17 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
   return std::isfinite(shift) ? static_cast<float>(shift) : 0.0f;
 }
 
+namespace {
+
+// Each sum is one IEEE addition in any vector width: where the processor has 512-bit or 256-bit
+// vectors the shift takes them, which gather the levels from between the distances in few steps.
+LUMIVANE_VECTOR_CLONES void AddToLevels(TracePoint* __restrict points, std::size_t count, float shift) {
+  for (std::size_t i = 0; i < count; ++i) points[i].level += shift;
+}
+
+}  // namespace
+
 void ShiftLevels(std::span<TracePoint> points, float shift) {
   if (shift == 0.0f) return;
-  for (TracePoint& p : points) p.level += shift;
+  AddToLevels(points.data(), points.size(), shift);
 }
