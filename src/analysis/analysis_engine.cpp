@@ -213,7 +213,7 @@ void FilterEvents(Run& run) {
 
   const AnalysisContext context{run.Raw(), run.Points(), bs, run.backscatterIntercept, run.noiseStart, run.n, r};
   MarkGhosts(context, p, ev, count);
-  count = DropNonReflectiveAfterReflection(context, p, ev, count);
+  count = DropNonReflectiveAfterReflection(context, p, ev, count, run.lossLines);
   count = ResolveGhosts(context, p, ev, count);
   count = DropNoiseOnlyEvents(run.Raw(), ev, count, run.noiseStart);
   count += DetectEnd(context, p, ev, count);

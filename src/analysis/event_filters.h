@@ -69,6 +69,10 @@ int DropSpliceBeforeReflection(std::span<AnalysisEvent> events, int count, std::
 int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
                                      std::span<AnalysisEvent> events, int count);
 
+/// The same, with the lines fitted over the context's gap-smoothed points earlier kept in `lines`.
+int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
+                                     std::span<AnalysisEvent> events, int count, WindowLines& lines);
+
 /// Floors reflectances at -78 dB and drops reflections weaker than the threshold, appending them to
 /// `dropped` where given.
 int ApplyReflectionThreshold(std::span<AnalysisEvent> events, int count, float reflectionThreshold,

@@ -156,6 +156,12 @@ int DropSpliceBeforeReflection(std::span<AnalysisEvent> events, int count, std::
 
 int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
                                      std::span<AnalysisEvent> events, int count) {
+  WindowLines lines;
+  return DropNonReflectiveAfterReflection(context, params, events, count, lines);
+}
+
+int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
+                                     std::span<AnalysisEvent> events, int count, WindowLines& lines) {
   const double threshold = std::min(-1.5, 3.0 * context.backscatterSlope);
   const int pulse = PulseWindowSamples(context.points, params.pulseWidth);
   KeptEvents kept(count);
@@ -169,7 +175,9 @@ int DropNonReflectiveAfterReflection(const AnalysisContext& context, const Analy
     const int b = event.markers[1];
     if (b - a < 2 * pulse) continue;
     if (b - a > kSectionCap) a = b - kSectionCap;
-    if (SectionSlope(context.points, a, b) < threshold) continue;
+    double slope = 0.0, intercept = 0.0;
+    lines.Fit(context.points, a, b, slope, intercept);
+    if (slope < threshold) continue;
     event.markers[0] = a;
     kept.Retain(event);
   }
