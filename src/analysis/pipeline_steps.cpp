@@ -260,9 +260,24 @@ double SectionFibreSlope(std::span<const TracePoint> raw, int first, int last, i
   const int rest = first + quarter;
   const double origin = DistanceAt(raw, first);
   StretchSums front, behind;
-  ForEachSample(raw, first, static_cast<long long>(last) + 1, [&](long long i, const TracePoint& sample) {
-    (i < rest ? front : behind).Add(sample.distance - origin, sample.level);
-  });
+  const auto add = [origin](StretchSums& sums, const TracePoint& sample) {
+    sums.Add(sample.distance - origin, sample.level);
+  };
+  if (first >= 0 && static_cast<std::size_t>(last) < raw.size()) {
+    // The quarter's sums run beside the rest's, each adding its own samples in order: neither
+    // waits for the other's additions.
+    const TracePoint* quarterSamples = raw.data() + first;
+    const TracePoint* restSamples = raw.data() + rest;
+    for (int k = 0; k < quarter; ++k) {
+      add(front, quarterSamples[k]);
+      add(behind, restSamples[k]);
+    }
+    for (int k = quarter; k <= last - rest; ++k) add(behind, restSamples[k]);
+  } else {
+    ForEachSample(raw, first, static_cast<long long>(last) + 1, [&](long long i, const TracePoint& sample) {
+      add(i < rest ? front : behind, sample);
+    });
+  }
   double slope = 0.0, intercept = 0.0;
   if (quarter >= std::max(pulse, kMinSectionFitSamples)) {
     behind.Line(slope, intercept);
