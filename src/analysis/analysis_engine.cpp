@@ -52,7 +52,7 @@ struct Run {
   int candidateCount = 0;
   int eventCount = 0;
   std::vector<AnalysisEvent> weakReflections{};  // dropped by the reflection threshold
-  WindowLines lossLines{};  // of the trace as the losses read it, once its smoothing is done
+  WindowLines lossLines{};  // over the trace as the losses and filters read it, once its smoothing is done
 
   std::span<const TracePoint> Points() const { return {points.data(), points.size()}; }
   std::span<const TracePoint> Raw() const { return scratch.workCopy; }
@@ -198,8 +198,8 @@ void FilterEvents(Run& run) {
   RecomputeLosses(run);
   count = ApplySpliceThresholdQuick(ev, count, run.Points(), p.nonReflectionThreshold, r, noise);
   if (p.filterPosition != 0) count = DropAtFilterPosition(ev, count, p.filterPosition);
-  count = ApplySpliceThreshold(ev, count, run.Points(), bs, p.nonReflectionThreshold, r, noise);
-  count = RefineLossAndNoiseCheck(ev, count, run.Points(), bs, r, noise);
+  count = ApplySpliceThreshold(ev, count, run.Points(), bs, p.nonReflectionThreshold, r, noise, run.lossLines);
+  count = RefineLossAndNoiseCheck(ev, count, run.Points(), bs, r, noise, run.lossLines);
   count = MergeSplitSteps(ev, count, run.PulseSamples());
   RecomputeLosses(run);
   count = DropLossBelowNoiseCap(ev, count, run.Raw());
@@ -213,15 +213,15 @@ void FilterEvents(Run& run) {
 
   const AnalysisContext context{run.Raw(), run.Points(), bs, run.backscatterIntercept, run.noiseStart, run.n, r};
   MarkGhosts(context, p, ev, count);
-  count = DropNonReflectiveAfterReflection(context, p, ev, count);
+  count = DropNonReflectiveAfterReflection(context, p, ev, count, run.lossLines);
   count = ResolveGhosts(context, p, ev, count);
   count = DropNoiseOnlyEvents(run.Raw(), ev, count, run.noiseStart);
   count += DetectEnd(context, p, ev, count);
 
   count = ApplyReflectionThreshold(ev, count, p.reflectionThreshold, &run.weakReflections);
   RecomputeLosses(run);
-  count = DropCrossingSections(ev, count, run.Points(), run.noiseStart);
-  count = RefineLossAndNoiseCheck(ev, count, run.Points(), bs, r, noise);
+  count = DropCrossingSections(ev, count, run.Points(), run.noiseStart, run.lossLines);
+  count = RefineLossAndNoiseCheck(ev, count, run.Points(), bs, r, noise, run.lossLines);
   RecomputeLosses(run);
   count = ApplySpliceThresholdLongRange(ev, count, run.Points(), r, p);
   RefineNonReflectiveStart(run.Points(), ev, count, p);
@@ -252,7 +252,9 @@ void ResetScratch(AnalysisScratch& s) {
   s.noiseWindows.values.clear();
   s.reflectiveCandidates = {};
   s.slopeChanges.assign(kMaxSlopeChangeCandidates, SlopeChangeCandidate{});
-  s.events.assign(kAnalysisEventCapacity, AnalysisEvent{});
+  // Room for every event an analysis can list and one behind them, which stays empty: more
+  // would only be zeroed for nothing.
+  s.events.assign(kMaxAnalysisEvents + 1, AnalysisEvent{});
 }
 
 int Analyze(std::span<TracePoint> points, std::span<AnalysisEvent> events, AnalysisParams& params,

@@ -163,5 +163,5 @@ struct AnalysisScratch {
   std::vector<SlopeChangeCandidate> slopeChanges;  // kMaxSlopeChangeCandidates, reset by each analysis
   std::vector<TracePoint> workCopy;   // smoothed copy for detection, then the raw trace
   std::vector<SlopeSample> slopes;    // one per sample, zero where no smoothing pass wrote
-  std::vector<AnalysisEvent> events;  // kAnalysisEventCapacity, reset by each analysis
+  std::vector<AnalysisEvent> events;  // kMaxAnalysisEvents + 1, reset by each analysis
 };

@@ -8,6 +8,7 @@
 #include "analysis/event_list_helpers.h"
 #include "analysis/ghosts_and_end.h"
 #include "analysis/physical_events.h"
+#include "platform/cache_line_allocator.h"
 
 namespace {
 
@@ -351,11 +352,14 @@ void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEven
   const int half = from + (at - from) / 2;
   if (half - from < std::max(kLeastFibreSamples, 3 * pulse)) return;
   // Running sums of the levels from the fibre in front to the end, so each mean over a pulse costs
-  // two reads.
-  std::vector<double> sums(static_cast<std::size_t>(at - from) + 2, 0.0);
-  for (int i = from; i <= at; ++i) {
-    sums[static_cast<std::size_t>(i - from) + 1] = sums[static_cast<std::size_t>(i - from)] + LevelAt(raw, i);
-  }
+  // two reads. Every sum is written before it is read, and the running one is carried in a register.
+  std::vector<double, lumivane::CacheLineAllocator<double>> sums(static_cast<std::size_t>(at - from) + 2);
+  double running = 0.0;
+  sums[0] = running;
+  ForEachSample(raw, from, static_cast<long long>(at) + 1, [&](long long i, const TracePoint& sample) {
+    running += sample.level;
+    sums[static_cast<std::size_t>(i - from) + 1] = running;
+  });
   const auto mean = [&](int first, int last) {
     return (sums[static_cast<std::size_t>(last - from) + 1] - sums[static_cast<std::size_t>(first - from)]) /
            (last - first + 1);

@@ -38,11 +38,12 @@ bool WithinLocalNoise(const AnalysisEvent& event, std::span<const TracePoint> po
 
 // Measures the loss as the step between the two window lines, both carried to the left window's
 // centre along the backscatter slope; keeps the smaller magnitude.
-void ReestimateLoss(AnalysisEvent& event, std::span<const TracePoint> points, double backscatterSlope) {
+void ReestimateLoss(AnalysisEvent& event, std::span<const TracePoint> points, double backscatterSlope,
+                    WindowLines& lines) {
   const int* m = event.markers;
   double leftSlope = 0.0, leftIntercept = 0.0, rightSlope = 0.0, rightIntercept = 0.0;
-  FitLine(points, m[0], m[1], leftSlope, leftIntercept);
-  FitLine(points, m[2], m[3], rightSlope, rightIntercept);
+  lines.Fit(points, m[0], m[1], leftSlope, leftIntercept);
+  lines.Fit(points, m[2], m[3], rightSlope, rightIntercept);
   const double xLeft = DistanceAt(points, (m[0] + m[1]) / 2);
   const double xRight = DistanceAt(points, (m[2] + m[3]) / 2);
   const double v = (leftSlope * xLeft + leftIntercept) -
@@ -80,6 +81,14 @@ int DropAtFilterPosition(std::span<AnalysisEvent> events, int count, int filterP
 int ApplySpliceThreshold(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
                          float backscatterSlope, float nonReflectionThreshold, float reference,
                          const NoiseWindowTable& noiseWindows) {
+  WindowLines lines;
+  return ApplySpliceThreshold(events, count, points, backscatterSlope, nonReflectionThreshold, reference,
+                              noiseWindows, lines);
+}
+
+int ApplySpliceThreshold(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
+                         float backscatterSlope, float nonReflectionThreshold, float reference,
+                         const NoiseWindowTable& noiseWindows, WindowLines& lines) {
   KeptEvents kept(count);
   for (int i = 0; i < count; ++i) {
     AnalysisEvent event = events[static_cast<std::size_t>(i)];
@@ -94,7 +103,7 @@ int ApplySpliceThreshold(std::span<AnalysisEvent> events, int count, std::span<c
       if (m[2] - m[1] <= 3) continue;
       const int left = m[1] - m[0];
       const int right = m[3] - m[2];
-      if (left > 3 && left < 50 && right > 3 && right < 50) ReestimateLoss(event, points, backscatterSlope);
+      if (left > 3 && left < 50 && right > 3 && right < 50) ReestimateLoss(event, points, backscatterSlope, lines);
     }
     if (WithinLocalNoise(event, points, reference, noiseWindows)) continue;
     kept.Retain(event);
@@ -104,6 +113,13 @@ int ApplySpliceThreshold(std::span<AnalysisEvent> events, int count, std::span<c
 
 int RefineLossAndNoiseCheck(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
                             float backscatterSlope, float reference, const NoiseWindowTable& noiseWindows) {
+  WindowLines lines;
+  return RefineLossAndNoiseCheck(events, count, points, backscatterSlope, reference, noiseWindows, lines);
+}
+
+int RefineLossAndNoiseCheck(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
+                            float backscatterSlope, float reference, const NoiseWindowTable& noiseWindows,
+                            WindowLines& lines) {
   KeptEvents kept(count);
   for (int i = 0; i < count; ++i) {
     AnalysisEvent event = events[static_cast<std::size_t>(i)];
@@ -120,7 +136,7 @@ int RefineLossAndNoiseCheck(std::span<AnalysisEvent> events, int count, std::spa
       const int nextLeft = events[static_cast<std::size_t>(i + 1)].markers[1];
       m[3] = nextLeft - m[2] > 120 ? m[2] + kWidenedWindow : nextLeft;
     }
-    if (m[1] - m[0] > 3 && m[3] - m[2] > 3) ReestimateLoss(event, points, backscatterSlope);
+    if (m[1] - m[0] > 3 && m[3] - m[2] > 3) ReestimateLoss(event, points, backscatterSlope, lines);
     if (WithinLocalNoise(event, points, reference, noiseWindows)) continue;
     kept.Retain(event);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
+#include "analysis/event_loss.h"
 
 /// Merges a non-reflective event whose window touches the previous event's into it.
 int MergeAdjacentNonReflective(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
@@ -27,9 +28,19 @@ int ApplySpliceThreshold(std::span<AnalysisEvent> events, int count, std::span<c
                          float backscatterSlope, float nonReflectionThreshold, float reference,
                          const NoiseWindowTable& noiseWindows);
 
+/// The same, with the lines fitted over `points` earlier kept in `lines`.
+int ApplySpliceThreshold(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
+                         float backscatterSlope, float nonReflectionThreshold, float reference,
+                         const NoiseWindowTable& noiseWindows, WindowLines& lines);
+
 /// Widens short windows, re-estimates the loss and tests it against the local noise.
 int RefineLossAndNoiseCheck(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
                             float backscatterSlope, float reference, const NoiseWindowTable& noiseWindows);
+
+/// The same, with the lines fitted over `points` earlier kept in `lines`.
+int RefineLossAndNoiseCheck(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
+                            float backscatterSlope, float reference, const NoiseWindowTable& noiseWindows,
+                            WindowLines& lines);
 
 /// Drops losses below a threshold derived from the fit deviation of both windows.
 int DropLossBelowNoiseCap(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> raw);
@@ -58,6 +69,10 @@ int DropSpliceBeforeReflection(std::span<AnalysisEvent> events, int count, std::
 int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
                                      std::span<AnalysisEvent> events, int count);
 
+/// The same, with the lines fitted over the context's gap-smoothed points earlier kept in `lines`.
+int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
+                                     std::span<AnalysisEvent> events, int count, WindowLines& lines);
+
 /// Floors reflectances at -78 dB and drops reflections weaker than the threshold, appending them to
 /// `dropped` where given.
 int ApplyReflectionThreshold(std::span<AnalysisEvent> events, int count, float reflectionThreshold,
@@ -66,6 +81,10 @@ int ApplyReflectionThreshold(std::span<AnalysisEvent> events, int count, float r
 /// Drops an event whose section lines cross between its windows.
 int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
                          int noiseStart);
+
+/// The same, with the lines fitted over `points` earlier kept in `lines`.
+int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
+                         int noiseStart, WindowLines& lines);
 
 /// Merges a gain and the loss behind it within two pulse lengths (`pulseSamples`) into one event:
 /// the rise and fall of a reflection too weak to be found as one, or two steps the pulse cannot

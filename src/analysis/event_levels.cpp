@@ -48,7 +48,7 @@ void ComputeEventLevels(std::span<const TracePoint> points, std::span<AnalysisEv
       double slope = 0.0, intercept = 0.0;
       if (m2 < m3) FitLine(points, m2, m3, slope, intercept);
       if (m2 < m3 && m2 > kMinLaunchWindowStart && plausible(slope)) {
-        reference = LineValueAt(points, m2, m3, 0.0f);
+        reference = LineLevelAt(slope, intercept, 0.0f);
       } else {
         reference = static_cast<float>(LevelAt(points, m2) + alpha * DistanceAt(points, m2));
       }
@@ -66,7 +66,7 @@ void ComputeEventLevels(std::span<const TracePoint> points, std::span<AnalysisEv
     if (m0 < m1) FitLine(points, m0, m1, slope, intercept);
     float level;
     if (m0 < m1 && plausible(slope)) {
-      level = LineValueAt(points, m0, m1, e.position);
+      level = LineLevelAt(slope, intercept, e.position);
     } else {
       level = static_cast<float>(LevelAt(points, m1) - alpha * (e.position - DistanceAt(points, m1)));
     }

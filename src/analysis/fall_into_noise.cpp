@@ -1,6 +1,7 @@
 #include "analysis/fall_into_noise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "analysis/analysis_terms.h"
@@ -13,6 +14,22 @@ constexpr int kSearchedPulses = 20;    // pulse lengths behind the reflection lo
 // Distance looked at, at least: a receiver takes up to a few hundred metres to recover from a
 // strong reflection at short pulses; no fibre loses the end threshold to splices over that length.
 constexpr double kLeastSearchedKm = 0.5;
+
+// Windows whose sums run side by side: each adds its samples in order, as MeanLevel does, and none
+// of its additions waits for another window's.
+constexpr int kWindowsAtOnce = 4;
+
+// The mean levels of the kWindowsAtOnce windows of `window` samples that start `step` apart from
+// `first`, all of them within the trace, each as MeanLevel reads it.
+std::array<double, kWindowsAtOnce> MeanLevels(std::span<const TracePoint> points, int first, int step, int window) {
+  std::array<double, kWindowsAtOnce> sums{};
+  const TracePoint* samples = points.data() + first;
+  for (int j = 0; j < window; ++j) {
+    for (int w = 0; w < kWindowsAtOnce; ++w) sums[static_cast<std::size_t>(w)] += samples[w * step + j].level;
+  }
+  for (double& sum : sums) sum /= window;
+  return sums;
+}
 
 }  // namespace
 
@@ -28,14 +45,23 @@ std::optional<int> FallIntoNoise(std::span<const TracePoint> points, int start, 
   const int last = static_cast<int>(std::min<long long>(to, from + searched)) - window;
   double lowest = HUGE_VAL;
   int bottom = from;
-  for (int k = from; k <= last; k += std::max(1, window / 4)) {
-    const double carried =
-        MeanLevel(points, k, window) - backscatterSlope * (DistanceAt(points, k + window / 2) - beforeKm);
+  const auto weigh = [&](int k, double mean) {
+    const double carried = mean - backscatterSlope * (DistanceAt(points, k + window / 2) - beforeKm);
     if (carried < lowest) {
       lowest = carried;
       bottom = k;
     }
+  };
+  const int step = std::max(1, window / 4);
+  const long long batch = static_cast<long long>(kWindowsAtOnce - 1) * step;
+  int k = from;
+  // A few windows at a time while all of them lie within the search and the trace, then one by one.
+  for (; k >= 0 && k + batch <= last && k + batch + window <= static_cast<long long>(points.size());
+       k += kWindowsAtOnce * step) {
+    const std::array<double, kWindowsAtOnce> means = MeanLevels(points, k, step, window);
+    for (int w = 0; w < kWindowsAtOnce; ++w) weigh(k + w * step, means[static_cast<std::size_t>(w)]);
   }
+  for (; k <= last; k += step) weigh(k, MeanLevel(points, k, window));
   if (before - lowest < endThreshold) return std::nullopt;
   return bottom;
 }

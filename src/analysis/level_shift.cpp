@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/vector_clones.h"
+
 namespace {
 
 // The floor is read over a hundredth of the trace, but never over fewer samples than it takes to
@@ -57,8 +59,8 @@ float Quartile(std::vector<float>& levels, int share) {
 
 // The same of one stretch's samples; `levels` is working storage.
 float StretchQuartile(std::span<const TracePoint> stretch, int share, std::vector<float>& levels) {
-  levels.clear();
-  for (const TracePoint& p : stretch) levels.push_back(p.level);
+  levels.resize(stretch.size());
+  for (std::size_t i = 0; i < stretch.size(); ++i) levels[i] = stretch[i].level;
   return Quartile(levels, share);
 }
 
@@ -100,10 +102,8 @@ double QuartileSpread(std::span<const TracePoint> stretch, std::vector<float>& l
 // filtering: a step in the fibre moves a few of them, so that fibre holding a splice does not scatter
 // as noise. For normal noise the median difference is the quartile spread over the root of two.
 double NoiseSpread(std::span<const TracePoint> stretch, std::size_t lag, std::vector<float>& levels) {
-  levels.clear();
-  for (std::size_t i = 0; i + lag < stretch.size(); ++i) {
-    levels.push_back(std::fabs(stretch[i + lag].level - stretch[i].level));
-  }
+  levels.resize(stretch.size() > lag ? stretch.size() - lag : 0);
+  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = std::fabs(stretch[i + lag].level - stretch[i].level);
   if (levels.empty()) return 0.0;
   return std::sqrt(2.0) * Quartile(levels, 2);
 }
@@ -188,7 +188,17 @@ float FindLevelShift(std::span<const TracePoint> points, double reference, int p
   return std::isfinite(shift) ? static_cast<float>(shift) : 0.0f;
 }
 
+namespace {
+
+// Each sum is one IEEE addition in any vector width: where the processor has 512-bit or 256-bit
+// vectors the shift takes them, which gather the levels from between the distances in few steps.
+LUMIVANE_VECTOR_CLONES void AddToLevels(TracePoint* __restrict points, std::size_t count, float shift) {
+  for (std::size_t i = 0; i < count; ++i) points[i].level += shift;
+}
+
+}  // namespace
+
 void ShiftLevels(std::span<TracePoint> points, float shift) {
   if (shift == 0.0f) return;
-  for (TracePoint& p : points) p.level += shift;
+  AddToLevels(points.data(), points.size(), shift);
 }

@@ -1,6 +1,7 @@
 #include "analysis/line_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -52,7 +53,7 @@ float LineValueAt(std::span<const TracePoint> points, int first, int last, float
   if (first == last) return static_cast<float>(LevelAt(points, first));
   double slope = 0.0, intercept = 0.0;
   FitLine(points, first, last, slope, intercept);
-  return static_cast<float>(slope * x + intercept);
+  return LineLevelAt(slope, intercept, x);
 }
 
 int FitLineWithDeviation(std::span<const TracePoint> points, int first, int last, float& slope,
@@ -84,4 +85,25 @@ float MeanAbsDeviation(std::span<const TracePoint> a, std::span<const TracePoint
     sum += std::fabs(b[static_cast<std::size_t>(i)].level - a[static_cast<std::size_t>(i)].level);
   }
   return sum / static_cast<float>(hi - lo + 1);
+}
+
+void MeanAbsDeviations(std::span<const TracePoint> a, std::span<const TracePoint> b, int first, int step, int length,
+                       std::span<float> means) {
+  constexpr std::size_t kSideBySide = 8;
+  std::size_t w = 0;
+  for (; w + kSideBySide <= means.size(); w += kSideBySide) {
+    std::array<float, kSideBySide> sums{};
+    const std::size_t start = static_cast<std::size_t>(first) + w * static_cast<std::size_t>(step);
+    for (std::size_t i = start; i <= start + static_cast<std::size_t>(length); ++i) {
+      for (std::size_t k = 0; k < kSideBySide; ++k) {
+        const std::size_t at = i + k * static_cast<std::size_t>(step);
+        sums[k] += std::fabs(b[at].level - a[at].level);
+      }
+    }
+    for (std::size_t k = 0; k < kSideBySide; ++k) means[w + k] = sums[k] / static_cast<float>(length + 1);
+  }
+  for (; w < means.size(); ++w) {
+    const int start = first + static_cast<int>(w) * step;
+    means[w] = MeanAbsDeviation(a, b, start, start + length);
+  }
 }

@@ -112,12 +112,18 @@ NoiseOnsets MeasureNoiseWindows(std::span<const TracePoint> points, std::span<co
   const int length = std::max(table.windowLength, 1);
   // Sized from the trace, so a trace longer than the usual maximum cannot overrun the table.
   table.values.assign(static_cast<std::size_t>((n + length - 1) / length), 0.0f);
+  // The windows that reach their full length (a sample more than the windows lie apart) are read
+  // together; the last one ends at the trace's end.
+  const int full = std::min(n - 1 - length >= 0 ? (n - 1 - length) / length + 1 : 0,
+                            static_cast<int>(table.values.size()));
+  MeanAbsDeviations(points, raw, 0, length, length, std::span(table.values).first(static_cast<std::size_t>(full)));
+  for (int k = full; k < static_cast<int>(table.values.size()); ++k) {
+    table.values[static_cast<std::size_t>(k)] = MeanAbsDeviation(points, raw, k * length, n - 1);
+  }
   NoiseOnsets onsets;
   for (int k = 0; k < static_cast<int>(table.values.size()); ++k) {
     const int s = k * length;
-    const int e = s + length < n ? s + length : n - 1;
-    const float value = MeanAbsDeviation(points, raw, s, e);
-    table.values[static_cast<std::size_t>(k)] = value;
+    const float value = table.values[static_cast<std::size_t>(k)];
     // The window at sample 0 holds the launch, whose residual says nothing about noise.
     if (s == 0) continue;
     if (onsets.quiet == 0 && value > kQuietNoise) onsets.quiet = s;
@@ -254,9 +260,24 @@ double SectionFibreSlope(std::span<const TracePoint> raw, int first, int last, i
   const int rest = first + quarter;
   const double origin = DistanceAt(raw, first);
   StretchSums front, behind;
-  ForEachSample(raw, first, static_cast<long long>(last) + 1, [&](long long i, const TracePoint& sample) {
-    (i < rest ? front : behind).Add(sample.distance - origin, sample.level);
-  });
+  const auto add = [origin](StretchSums& sums, const TracePoint& sample) {
+    sums.Add(sample.distance - origin, sample.level);
+  };
+  if (first >= 0 && static_cast<std::size_t>(last) < raw.size()) {
+    // The quarter's sums run beside the rest's, each adding its own samples in order: neither
+    // waits for the other's additions.
+    const TracePoint* quarterSamples = raw.data() + first;
+    const TracePoint* restSamples = raw.data() + rest;
+    for (int k = 0; k < quarter; ++k) {
+      add(front, quarterSamples[k]);
+      add(behind, restSamples[k]);
+    }
+    for (int k = quarter; k <= last - rest; ++k) add(behind, restSamples[k]);
+  } else {
+    ForEachSample(raw, first, static_cast<long long>(last) + 1, [&](long long i, const TracePoint& sample) {
+      add(i < rest ? front : behind, sample);
+    });
+  }
   double slope = 0.0, intercept = 0.0;
   if (quarter >= std::max(pulse, kMinSectionFitSamples)) {
     behind.Line(slope, intercept);

@@ -156,6 +156,12 @@ int DropSpliceBeforeReflection(std::span<AnalysisEvent> events, int count, std::
 
 int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
                                      std::span<AnalysisEvent> events, int count) {
+  WindowLines lines;
+  return DropNonReflectiveAfterReflection(context, params, events, count, lines);
+}
+
+int DropNonReflectiveAfterReflection(const AnalysisContext& context, const AnalysisParams& params,
+                                     std::span<AnalysisEvent> events, int count, WindowLines& lines) {
   const double threshold = std::min(-1.5, 3.0 * context.backscatterSlope);
   const int pulse = PulseWindowSamples(context.points, params.pulseWidth);
   KeptEvents kept(count);
@@ -169,7 +175,9 @@ int DropNonReflectiveAfterReflection(const AnalysisContext& context, const Analy
     const int b = event.markers[1];
     if (b - a < 2 * pulse) continue;
     if (b - a > kSectionCap) a = b - kSectionCap;
-    if (SectionSlope(context.points, a, b) < threshold) continue;
+    double slope = 0.0, intercept = 0.0;
+    lines.Fit(context.points, a, b, slope, intercept);
+    if (slope < threshold) continue;
     event.markers[0] = a;
     kept.Retain(event);
   }
@@ -178,6 +186,12 @@ int DropNonReflectiveAfterReflection(const AnalysisContext& context, const Analy
 
 int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
                          int noiseStart) {
+  WindowLines lines;
+  return DropCrossingSections(events, count, points, noiseStart, lines);
+}
+
+int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<const TracePoint> points,
+                         int noiseStart, WindowLines& lines) {
   KeptEvents kept(count);
   for (int i = 0; i < count; ++i) {
     const AnalysisEvent& event = events[static_cast<std::size_t>(i)];
@@ -190,8 +204,8 @@ int DropCrossingSections(std::span<AnalysisEvent> events, int count, std::span<c
     int b = i == count - 1 ? noiseStart : events[static_cast<std::size_t>(i + 1)].markers[1];
     b = std::min({b, noiseStart, m[2] + kSectionCap});
     double leftSlope = 0.0, leftIntercept = 0.0, rightSlope = 0.0, rightIntercept = 0.0;
-    FitLine(points, a, m[1], leftSlope, leftIntercept);
-    FitLine(points, m[2], b, rightSlope, rightIntercept);
+    lines.Fit(points, a, m[1], leftSlope, leftIntercept);
+    lines.Fit(points, m[2], b, rightSlope, rightIntercept);
     // Parallel lines never cross; keep the event rather than divide by zero.
     if (leftSlope != rightSlope) {
       const double x = (rightIntercept - leftIntercept) / (leftSlope - rightSlope);

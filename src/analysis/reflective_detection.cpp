@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analysis/analysis_terms.h"
@@ -89,27 +90,36 @@ double RiseThreshold(const RiseScan& scan, BaseRule rule, int base) {
 // The two tests the scan makes on each sample j, for 64 samples at a time: whether the step into j
 // is flatter than the limit, and whether j lies no lower than the sample before. In noise each test
 // is a coin toss that a branch per sample would mispredict half the time; the scan instead finds the
-// next sample that ends a run in the bits. The slopes of a word are divided first, exactly as one by
-// one, in 512-bit or 256-bit vectors where the processor has them.
+// next sample that ends a run in the bits. The tests of a word are made first, one byte each and
+// exactly as one by one, in 512-bit or 256-bit vectors where the processor has them; the bytes are
+// then packed eight at a time.
 struct StepBits {
   std::uint64_t flat = 0;
   std::uint64_t rising = 0;
 };
 
+// Eight bytes of 0 or 1 as eight bits, the first byte's lowest: the product places byte i's value at
+// bit 56 + i, and no other byte's share reaches those bits or carries into them.
+std::uint64_t PackedBytes(const std::uint8_t* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word * 0x0102040810204080ULL) >> 56;
+}
+
 LUMIVANE_VECTOR_CLONES StepBits StepBitsFrom(const TracePoint* points, int first, int count, double limit) {
-  std::array<double, 64> slopes;
+  std::array<std::uint8_t, 64> flat{};
+  std::array<std::uint8_t, 64> rising{};
   for (int k = 0; k < count; ++k) {
     const TracePoint& p = points[first + k - 1];
     const TracePoint& q = points[first + k];
-    slopes[static_cast<std::size_t>(k)] =
-        (static_cast<double>(q.level) - p.level) / (static_cast<double>(q.distance) - p.distance);
+    const double slope = (static_cast<double>(q.level) - p.level) / (static_cast<double>(q.distance) - p.distance);
+    flat[static_cast<std::size_t>(k)] = slope < limit ? 1 : 0;
+    rising[static_cast<std::size_t>(k)] = static_cast<double>(q.level) >= p.level ? 1 : 0;
   }
   StepBits bits;
-  for (int k = 0; k < count; ++k) {
-    const TracePoint& p = points[first + k - 1];
-    const TracePoint& q = points[first + k];
-    bits.flat |= static_cast<std::uint64_t>(slopes[static_cast<std::size_t>(k)] < limit) << k;
-    bits.rising |= static_cast<std::uint64_t>(static_cast<double>(q.level) >= p.level) << k;
+  for (std::size_t byte = 0; byte < flat.size(); byte += 8) {
+    bits.flat |= PackedBytes(flat.data() + byte) << byte;
+    bits.rising |= PackedBytes(rising.data() + byte) << byte;
   }
   return bits;
 }

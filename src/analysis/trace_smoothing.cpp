@@ -24,6 +24,17 @@ LUMIVANE_VECTOR_CLONES void GapPass(const float* __restrict read, float* __restr
   }
 }
 
+// A gap's levels with the samples the window reaches beyond it, into `levels`; the copying loops
+// are built for 512-bit and 256-bit vectors too, which gather the levels from between the distances
+// in few steps.
+LUMIVANE_VECTOR_CLONES void GatherLevels(const TracePoint* __restrict points, float* __restrict levels, int count) {
+  for (int k = 0; k < count; ++k) levels[k] = points[k].level;
+}
+
+LUMIVANE_VECTOR_CLONES void ScatterLevels(const float* __restrict levels, TracePoint* __restrict points, int count) {
+  for (int k = 0; k < count; ++k) points[k].level = levels[k];
+}
+
 double Run(const TracePoint* points, int i) {
   return static_cast<double>(points[i + 1].distance) - points[i].distance;
 }
@@ -125,12 +136,15 @@ int SmoothBetweenCandidates(std::span<TracePoint> points, int from, int to, std:
     if (work.size() < 2 * static_cast<std::size_t>(length)) work.resize(2 * static_cast<std::size_t>(length));
     float* read = work.data();
     float* write = read + length;
-    for (int k = 0; k < length; ++k) read[k] = write[k] = points[static_cast<std::size_t>(s - kGapWindowHalf + k)].level;
+    GatherLevels(points.data() + (s - kGapWindowHalf), read, length);
+    // A pass writes all but the samples the window reaches beyond the gap, which both copies hold.
+    std::copy_n(read, kGapWindowHalf, write);
+    std::copy_n(read + length - kGapWindowHalf, kGapWindowHalf, write + length - kGapWindowHalf);
     for (int pass = 0; pass < passes; ++pass) {
       GapPass(read, write, length);
       std::swap(read, write);
     }
-    for (int l = s; l <= e; ++l) points[static_cast<std::size_t>(l)].level = read[l - s + kGapWindowHalf];
+    ScatterLevels(read + kGapWindowHalf, points.data() + s, e - s + 1);
   }
   // The slopes are those of the smoothed trace, also across candidates lying between the first and
   // the last smoothed gap, and flat outside them.

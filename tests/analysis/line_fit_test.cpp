@@ -82,4 +82,24 @@ TEST(MeanAbsDeviationTest, AveragesBothEndsIncluded) {
   EXPECT_EQ(MeanAbsDeviation(a, b, 5, 4), 0.0f);
 }
 
+// The windows read side by side give each window's own mean to the bit, in full groups, in the
+// windows left over behind them and when the windows share their end samples.
+TEST(MeanAbsDeviationTest, WindowsReadTogetherGiveEachWindowsOwnMean) {
+  std::vector<TracePoint> a = Line(400);
+  std::vector<TracePoint> b = a;
+  for (std::size_t i = 0; i < b.size(); ++i) b[i].level += static_cast<float>(0.01 * ((i * 37) % 11) - 0.05);
+  struct Case {
+    int first, step, length, windows;
+  } cases[] = {{0, 20, 20, 19}, {3, 7, 4, 17}, {1, 5, 9, 8}, {10, 30, 0, 9}, {0, 12, 12, 0}};
+  for (const Case& c : cases) {
+    std::vector<float> means(static_cast<std::size_t>(c.windows), -1.0f);
+    MeanAbsDeviations(a, b, c.first, c.step, c.length, means);
+    for (int w = 0; w < c.windows; ++w) {
+      const int start = c.first + w * c.step;
+      EXPECT_EQ(means[static_cast<std::size_t>(w)], MeanAbsDeviation(a, b, start, start + c.length))
+          << "first " << c.first << ", step " << c.step << ", length " << c.length << ", window " << w;
+    }
+  }
+}
+
 }  // namespace
