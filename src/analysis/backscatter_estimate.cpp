@@ -279,17 +279,14 @@ int EstimateBackscatterSlope(std::span<const TracePoint> points, int first, int 
   for (const auto& [before, r] : between) {
     if (best.BeatenBy(reachable(r), r)) count(r);
   }
-  const int bestSlopeBin = best.votes > 0 ? rows[best.row].bin : 0;
-  const int bestInterceptBin = best.bin;
-  const std::int32_t bestVotes = best.votes;
   // Without a single vote the grid's corner would be reported as a line; a flat line through the
   // first sample says honestly that nothing was estimated.
-  if (bestVotes == 0) {
+  if (best.votes == 0) {
     slope = 0.0f;
     intercept = first < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(first)].level : 0.0f;
     return 1;
   }
-  slope = static_cast<float>(static_cast<double>(bestSlopeBin - grid.zeroBin) / grid.slopesPerDbKm);
-  intercept = static_cast<float>(static_cast<double>(bestInterceptBin - grid.interceptOffset) / 10.0);
+  slope = static_cast<float>(static_cast<double>(rows[best.row].bin - grid.zeroBin) / grid.slopesPerDbKm);
+  intercept = static_cast<float>(static_cast<double>(best.bin - grid.interceptOffset) / 10.0);
   return 1;
 }

@@ -75,7 +75,7 @@ VoterReach ReachOf(const SlopeVoteBuffers& voters, const SlopeVoteGrid& grid) {
   // level less that, and of ten times the difference.
   const double unit = grid.singlePrecision ? 0x1p-24 : 0x1p-53;
   const double distance = std::max(e.farthest, e.before);
-  return {e.farthest, e.before, e.before > 0.0f, 10.0 * unit * (3.0 * steepest * distance + 2.0 * e.level) * 1.01};
+  return {e.farthest, e.before, 10.0 * unit * (3.0 * steepest * distance + 2.0 * e.level) * 1.01};
 }
 
 std::int32_t ReachedBins(double from, double to, bool singlePrecision, const VoterReach& reach) {
@@ -84,11 +84,12 @@ std::int32_t ReachedBins(double from, double to, bool singlePrecision, const Vot
   const double b = singlePrecision ? static_cast<float>(to) : to;
   const double step = 10.0 * std::fabs(b - a);
   const std::int32_t pastZero = BinsMoved(step * reach.farthest, reach.error);
-  const std::int32_t inFront = reach.anyBefore ? BinsMoved(step * reach.before, reach.error) : 0;
+  const std::int32_t inFront = reach.before > 0.0 ? BinsMoved(step * reach.before, reach.error) : 0;
   return std::min(pastZero + inFront + 1, kInterceptBins);
 }
 
-
+// The vector builds stay inside this file: a function built per processor is called through its
+// own name only where it is defined.
 void MostInWindows(const std::int32_t* votes, std::size_t first, std::size_t last, std::size_t widest,
                    std::int32_t* sums, std::int32_t* most) {
   MostInWindowsOf(votes, first, last, widest, sums, most);

@@ -13,8 +13,7 @@
 /// Rounding keeps order, so a voter past 0 never moves up.
 struct VoterReach {
   double farthest = 0.0;  // km past 0
-  double before = 0.0;    // km in front of 0
-  bool anyBefore = false;
+  double before = 0.0;    // km in front of 0; 0 where no voter lies there
   double error = 0.0;
 };
 
