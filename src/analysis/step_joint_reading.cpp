@@ -333,10 +333,6 @@ class StretchFit {
     return ramp;
   }
 
-  // The means of the ramp of a step at the start of a block, over the blocks it changes in from
-  // there: the same wherever the block lies.
-  const Column& RampShape() const { return rampShape_; }
-
   // The running sums of the ramp's shape, from 0.
   const Column& RampSums() const { return rampSums_; }
 
@@ -595,7 +591,7 @@ class StretchFit {
   std::vector<double> means_;
   Column ones_;
   Column places_;  // of the means, in samples from the stretch's first
-  Column rampShape_;
+  Column rampShape_;  // the means of the ramp of a step at a block's start, over the blocks it changes in
   double level_ = 0.0;  // mean of the means
   double receiverPower_ = 0.0;
   double receiverNoise_ = 0.0;  // of a pulse mean: the receiver's carried to the stretch's level
