@@ -353,7 +353,7 @@ void PlaceEndAtFallStart(std::span<const TracePoint> raw, std::span<AnalysisEven
   if (half - from < std::max(kLeastFibreSamples, 3 * pulse)) return;
   // Running sums of the levels from the fibre in front to the end, so each mean over a pulse costs
   // two reads. Every sum is written before it is read, and the running one is carried in a register.
-  std::vector<double, lumivane::CacheLineAllocator<double>> sums(static_cast<std::size_t>(at - from) + 2);
+  lumivane::CacheLineVector<double> sums(static_cast<std::size_t>(at - from) + 2);
   double running = 0.0;
   sums[0] = running;
   ForEachSample(raw, from, static_cast<long long>(at) + 1, [&](long long i, const TracePoint& sample) {

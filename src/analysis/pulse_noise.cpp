@@ -33,7 +33,7 @@ struct RunningSums {
 
   int first;
   int last;
-  std::vector<double, lumivane::CacheLineAllocator<double>> sums;
+  lumivane::CacheLineVector<double> sums;
 };
 
 // The running sums of two stretches that lie within the trace, side by side: each adds its own

@@ -71,10 +71,8 @@ class SlopeDeparture {
   int halfStretch_ = 0;
   int sumsFirst_ = 0;         // sample of sums_[0]
   // Every value below is written before it is read: sized without zeros written first.
-  template <typename T>
-  using Values = std::vector<T, lumivane::CacheLineAllocator<T>>;
-  Values<double> sums_;  // running sums of the slopes from sumsFirst_, for the stretch slopes
-  Values<double> stretch_;  // stretch slopes from from_ on, where the block is stretched
+  lumivane::CacheLineVector<double> sums_;  // running sums of the slopes from sumsFirst_, for the stretch slopes
+  lumivane::CacheLineVector<double> stretch_;  // stretch slopes from from_ on, where the block is stretched
   std::vector<Block> blocks_;
-  Values<std::uint8_t> departs_;  // 1 where a sample from from_ on departs
+  lumivane::CacheLineVector<std::uint8_t> departs_;  // 1 where a sample from from_ on departs
 };

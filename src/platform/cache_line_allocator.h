@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace lumivane {
 
@@ -40,5 +41,9 @@ class CacheLineAllocator {
  private:
   static constexpr std::align_val_t kLine{64};
 };
+
+/// A vector of such storage.
+template <typename T>
+using CacheLineVector = std::vector<T, CacheLineAllocator<T>>;
 
 }  // namespace lumivane

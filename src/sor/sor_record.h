@@ -226,7 +226,7 @@ struct SorSource {
   /// its Total Loss with it). Decided when the display model is first built from the file, so that
   /// an edit, which changes those sums, does not change what every reading counts from.
   std::uint8_t LaunchLossCounted;
-  std::vector<std::uint8_t, lumivane::CacheLineAllocator<std::uint8_t>> Bytes;  // Length of them; at most MaxTraceFileSize
+  lumivane::CacheLineVector<std::uint8_t> Bytes;  // Length of them; at most MaxTraceFileSize
 };
 
 struct SorRecord {
